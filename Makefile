@@ -1,0 +1,40 @@
+# The two commands: 'make run' builds and starts the game, 'make test' builds
+# and runs every test headless. Both first install what is missing.
+#   make run               the current build, kelvarin (1.2.1)
+#   make run BUILD=1.2     the earlier build, kelvarin-1.2
+SHELL := /bin/bash
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+BUILD ?= 1.2.1
+
+RELEASE_DIR := build/release
+TEST_DIR := build/debug
+
+ifeq ($(BUILD),1.2)
+PROGRAM := kelvarin-1.2
+else
+PROGRAM := kelvarin
+endif
+
+.PHONY: all setup run test build clean
+
+all: build
+
+setup:
+	@tools/setup.sh
+
+build: setup
+	@cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target kelvarin kelvarin-1.2
+
+run: build
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+		echo "make run: no display to show the game on (DISPLAY is unset); try: xvfb-run make run"; exit 1; fi
+	@$(RELEASE_DIR)/src/app/$(PROGRAM)
+
+test: setup
+	@cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug >/dev/null
+	@cmake --build $(TEST_DIR) -j $(JOBS)
+	@cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf build

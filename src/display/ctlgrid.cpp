@@ -1,0 +1,212 @@
+// Board display. Operations repaint only the cells they change.
+#include "display/ctlgrid.h"
+
+#include "board/piece.h"
+#include "platform/cellpainter.h"
+#include "platform/colours.h"
+#include "platform/fonts.h"
+#include "platform/twips.h"
+
+#include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QRegularExpression>
+#include <cassert>
+
+namespace display {
+
+namespace {
+
+QLabel* makeWord(const QString& cName, const QString& cText, int nLeft, int nTop, QWidget* parent)
+{
+    auto* l = new QLabel(cText, parent);
+    l->setObjectName(cName);
+    l->setFont(fonts::arialBlack(24));
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    l->setGeometry(twips::rect(nLeft, nTop, 2535, 855));
+    l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    l->hide();
+    return l;
+}
+
+// The panel in the window colour, with a plain one-pixel border.
+class OverPanel final : public QWidget {
+public:
+    explicit OverPanel(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), palette().color(QPalette::Button));
+        p.setPen(colours::kBlack);
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+};
+
+} // namespace
+
+ctlGrid::ctlGrid(const QString& cName, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(cName);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    resize(twips::size(4590, 10680));
+    for (BoardCell& c : aCells)
+        c.cFill = colours::kLightGrey;
+
+    wFrame1 = new OverPanel(this);
+    wFrame1->setObjectName(QStringLiteral("Frame1"));
+    wFrame1->setGeometry(twips::rect(585, 3345, 3000, 2325));
+    auto* lLabel5 = new QLabel(QStringLiteral(" GAME OVER"), wFrame1);
+    lLabel5->setObjectName(QStringLiteral("Label5"));
+    lLabel5->setFont(fonts::arialBlack(26.25));
+    lLabel5->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    lLabel5->setWordWrap(true);
+    lLabel5->setGeometry(twips::rect(270, 510, 2385, 1335));
+    wFrame1->hide();
+
+    lLabel2 = makeWord(QStringLiteral("Label2"), QStringLiteral("PLEASE"), 825, 7065, this);
+    lLabel3 = makeWord(QStringLiteral("Label3"), QStringLiteral("TRY"), 1170, 7770, this);
+    lLabel4 = makeWord(QStringLiteral("Label4"), QStringLiteral("AGAIN"), 1530, 8400, this);
+}
+
+QString ctlGrid::cellName(int nCol, int nRow)
+{
+    return QStringLiteral("x%1y%2").arg(nCol).arg(nRow);
+}
+
+QPoint ctlGrid::parseName(const QString& cName)
+{
+    static const QRegularExpression re(QStringLiteral("^x([1-9][0-9]?)y([1-9][0-9]?)$"));
+    const auto m = re.match(cName);
+    if (!m.hasMatch())
+        return {};
+    const int c = m.captured(1).toInt();
+    const int r = m.captured(2).toInt();
+    if (c > kCols || r > kRows)
+        return {};
+    return {c, r};
+}
+
+QRect ctlGrid::cellRect(int nCol, int nRow)
+{
+    return twips::rect(420 * (nCol - 1), 420 * (kRows - nRow), 420, 420);
+}
+
+const BoardCell& ctlGrid::cell(int nCol, int nRow) const
+{
+    return const_cast<ctlGrid*>(this)->cellRef(nCol, nRow);
+}
+
+const BoardCell& ctlGrid::cell(const QString& cName) const
+{
+    const QPoint p = parseName(cName);
+    return cell(p.x(), p.y());
+}
+
+BoardCell& ctlGrid::cellRef(int nCol, int nRow)
+{
+    const bool bInside = nCol >= 1 && nCol <= kCols && nRow >= 1 && nRow <= kRows;
+    assert(bInside);
+    if (!bInside) {
+        bcSink = BoardCell {};
+        return bcSink;
+    }
+    return aCells[static_cast<std::size_t>((nRow - 1) * kCols + (nCol - 1))];
+}
+
+void ctlGrid::setCell(int nCol, int nRow, const BoardCell& bc)
+{
+    cellRef(nCol, nRow) = bc;
+    update(cellRect(nCol, nRow));
+}
+
+void ctlGrid::gCell()
+{
+    const QPoint p = parseName(cXY);
+    BoardCell& c = cellRef(p.x(), p.y());
+    c.bShown = true;
+    c.cFill = cColor;
+    update(cellRect(p.x(), p.y()));
+}
+
+void ctlGrid::vGrid(std::int16_t nObj, std::int16_t nObjForm, std::int16_t nLR, std::int16_t nUD)
+{
+    cColor = (nObj == 2 || nObj == 5 || nObj == 7) ? colours::kMidGrey : colours::kLightGrey;
+    board::forEachCell(nObj, nObjForm, nLR, nUD, [&](int c, int r) {
+        cXY = cellName(c, r);
+        gCell();
+    });
+}
+
+void ctlGrid::gComp(std::int16_t nMAS, std::int16_t L1, std::int16_t L2, std::int16_t L3, std::int16_t L4)
+{
+    std::array<int, 5> L {0, L1, L2, L3, L4};
+    const int n = std::min<int>(nMAS, 4);
+    int nLowest = kRows + 1;
+    for (int k = 1; k <= n; ++k) {
+        const int j = L[static_cast<std::size_t>(k)];
+        if (j < 1 || j > kRows)
+            continue;
+        for (int i = 1; i <= n; ++i)
+            --L[static_cast<std::size_t>(i)];
+        for (int r = j; r <= 19; ++r)
+            for (int c = 1; c <= kCols; ++c)
+                cellRef(c, r) = cellRef(c, r + 1);
+        nLowest = std::min(nLowest, j);
+    }
+    if (nLowest <= 19)
+        update(cellRect(1, 19).united(cellRect(kCols, nLowest)));
+}
+
+void ctlGrid::gClear()
+{
+    for (BoardCell& c : aCells) {
+        if (c.bShown) {
+            c.bShown = false;
+        }
+    }
+    update();
+}
+
+void ctlGrid::gOver(int lVis)
+{
+    const bool bShow = lVis != 0;
+    wFrame1->setVisible(bShow);
+    lLabel2->setVisible(bShow);
+    lLabel3->setVisible(bShow);
+    lLabel4->setVisible(bShow);
+}
+
+bool ctlGrid::isOverShown() const
+{
+    return !wFrame1->isHidden();
+}
+
+QLabel* ctlGrid::word(int n) const
+{
+    switch (n) {
+    case 2: return lLabel2;
+    case 3: return lLabel3;
+    case 4: return lLabel4;
+    default: return nullptr;
+    }
+}
+
+void ctlGrid::paintEvent(QPaintEvent* event)
+{
+    QPainter p(this);
+    for (int r = 1; r <= kRows; ++r) {
+        for (int c = 1; c <= kCols; ++c) {
+            const BoardCell& bc = cell(c, r);
+            if (!bc.bShown)
+                continue;
+            const QRect rc = cellRect(c, r);
+            if (event->rect().intersects(rc))
+                platform::drawCell(p, rc.x(), rc.y(), bc.cFill, colours::kBlack);
+        }
+    }
+}
+
+} // namespace display

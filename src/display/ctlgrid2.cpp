@@ -1,0 +1,114 @@
+// Overlay display. Operations repaint only the rows they change.
+#include "display/ctlgrid2.h"
+
+#include "display/ctlgrid.h"
+#include "platform/cellpainter.h"
+#include "platform/colours.h"
+#include "platform/fonts.h"
+#include "platform/twips.h"
+
+#include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
+#include <cassert>
+
+namespace display {
+
+ctlGrid2::ctlGrid2(const QString& cName, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(cName);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    resize(twips::size(4590, 9075));
+    for (OverlayCell& c : aCells) {
+        c.cFill = colours::kSilver;
+        c.cOutline = colours::kSilver;
+    }
+    lLabel1 = new QLabel(QStringLiteral("   HIT    START TO CONTINUE GAME "), this);
+    lLabel1->setObjectName(QStringLiteral("Label1"));
+    lLabel1->setFont(fonts::arialBlack(24));
+    lLabel1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    lLabel1->setWordWrap(true);
+    lLabel1->setGeometry(twips::rect(345, 2520, 3780, 2955));
+    lLabel1->hide();
+}
+
+QRect ctlGrid2::cellRect(int nCol, int nRow)
+{
+    return twips::rect(420 * (nCol - 1), 420 * (kRows - nRow), 420, 420);
+}
+
+const OverlayCell& ctlGrid2::cell(int nCol, int nRow) const
+{
+    return const_cast<ctlGrid2*>(this)->cellRef(nCol, nRow);
+}
+
+const OverlayCell& ctlGrid2::cell(const QString& cName) const
+{
+    const QPoint p = ctlGrid::parseName(cName);
+    return cell(p.x(), p.y());
+}
+
+OverlayCell& ctlGrid2::cellRef(int nCol, int nRow)
+{
+    const bool bInside = nCol >= 1 && nCol <= kCols && nRow >= 1 && nRow <= kRows;
+    assert(bInside);
+    if (!bInside) {
+        ocSink = OverlayCell {};
+        return ocSink;
+    }
+    return aCells[static_cast<std::size_t>((nRow - 1) * kCols + (nCol - 1))];
+}
+
+void ctlGrid2::setRow(int ncY, bool bShown, const QColor& cFill, const QColor& cOutline)
+{
+    for (int c = 1; c <= kCols; ++c) {
+        OverlayCell& oc = cellRef(c, ncY);
+        oc.bShown = bShown;
+        oc.cFill = cFill;
+        oc.cOutline = cOutline;
+    }
+    if (ncY >= 1 && ncY <= kRows)
+        update(cellRect(1, ncY).united(cellRect(kCols, ncY)));
+}
+
+void ctlGrid2::gFlash(int nVis, int ncY)
+{
+    if (nVis == 0)
+        setRow(ncY, true, colours::kSilver, colours::kSilver);
+    else if (nVis == 1)
+        setRow(ncY, false, colours::kSilver, colours::kSilver);
+}
+
+void ctlGrid2::gLine(int nVis, std::int16_t ncY)
+{
+    if (nVis == 1)
+        setRow(ncY, true, colours::kLightGrey, colours::kBlack);
+    else if (nVis == 2)
+        setRow(ncY, false, colours::kSilver, colours::kSilver);
+}
+
+void ctlGrid2::gPause(bool lVis)
+{
+    lLabel1->setVisible(lVis);
+    for (OverlayCell& c : aCells)
+        c.bShown = lVis;
+    update();
+}
+
+void ctlGrid2::paintEvent(QPaintEvent* event)
+{
+    QPainter p(this);
+    for (int r = 1; r <= kRows; ++r) {
+        for (int c = 1; c <= kCols; ++c) {
+            const OverlayCell& oc = cell(c, r);
+            if (!oc.bShown)
+                continue;
+            const QRect rc = cellRect(c, r);
+            if (event->rect().intersects(rc))
+                platform::drawCell(p, rc.x(), rc.y(), oc.cFill, oc.cOutline);
+        }
+    }
+}
+
+} // namespace display

@@ -1,0 +1,62 @@
+// The overlay display: 10 x 20 cells laid over the lower 20 rows of the board
+// display and stacked in front of it. A shown cell hides whatever lies behind
+// it; the game uses it for blinking rows (gFlash), the pause cover with its
+// message (gPause) and the end-of-game curtain (gLine).
+//
+// Cell (c, r) is drawn at x = 28 (c - 1), y = 28 (20 - r) inside the control.
+// Each cell has its own fill and outline colour: the cover pair (silver on
+// silver) looks like empty well, the curtain pair is light grey with black.
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+
+class QLabel;
+
+namespace display {
+
+struct OverlayCell {
+    bool bShown = false;
+    QColor cFill;
+    QColor cOutline;
+    bool operator==(const OverlayCell&) const = default;
+};
+
+class ctlGrid2 : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kCols = 10; // 1 <= c <= 10
+    static constexpr int kRows = 20; // 1 <= r <= 20
+
+    explicit ctlGrid2(const QString& cName, QWidget* parent);
+
+    // nVis 0 covers row ncY, 1 uncovers it; any other value does nothing.
+    void gFlash(int nVis, int ncY);
+    // nVis 1 shows row ncY as curtain, 2 takes it away; any other value does nothing.
+    void gLine(int nVis, std::int16_t ncY);
+    // Shows or hides the message and all 200 cells, in the colours they have.
+    void gPause(bool lVis);
+
+    // Cell access as in the board display; a position outside the grid
+    // asserts in debug builds and otherwise reads as hidden and writes nowhere.
+    const OverlayCell& cell(int nCol, int nRow) const;
+    const OverlayCell& cell(const QString& cName) const;
+    static QRect cellRect(int nCol, int nRow);
+
+    QLabel* message() const { return lLabel1; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    OverlayCell& cellRef(int nCol, int nRow);
+    void setRow(int ncY, bool bShown, const QColor& cFill, const QColor& cOutline);
+
+    std::array<OverlayCell, kCols * kRows> aCells;
+    OverlayCell ocSink;
+    QLabel* lLabel1;
+};
+
+} // namespace display

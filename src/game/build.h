@@ -1,0 +1,18 @@
+// What tells the two builds apart. Both programs run the same code; the main
+// window reads these points where the builds differ.
+#pragma once
+
+namespace game {
+
+struct Build {
+    const char* cCaption;  // the main window's caption
+    bool bZeroNeverEnters; // a final score of 0 is never offered to the table
+    bool bTableOwned;      // the table window opened from the View menu has the main window as owner
+    bool bBlankZeroScores; // the table shows a score of 0 or less as blank
+    bool bClearButton;     // the table window offers "&Clear Scores"
+};
+
+inline constexpr Build kBuild121 {"Kelvarin QX v1.2.1", true, true, true, true};
+inline constexpr Build kBuild12 {"Kelvarin QX v1.2", false, false, false, false};
+
+} // namespace game

@@ -1,0 +1,29 @@
+// The end of a game: over 41 ticks of 20 ms a curtain of grey rows rises from
+// the bottom of the well, the well is reset behind it on tick 21 and the
+// curtain is taken away again from the bottom up; on the last tick the final
+// score goes to the high-score table.
+#include "game/form1.h"
+
+#include "display/ctlgrid2.h"
+#include "scores/util.h"
+
+namespace game {
+
+void Form1::timeEnd_Timer()
+{
+    nEndTick = static_cast<std::int16_t>(nEndTick + 1);
+    if (nEndTick == 21)
+        GameReset(0);
+    if (nEndTick >= 1 && nEndTick <= 20) {
+        ctlGrid21->gLine(1, nEndTick);
+    } else if (nEndTick >= 21 && nEndTick <= 40) {
+        ctlGrid21->gLine(2, static_cast<std::int16_t>(nEndTick - 20));
+    } else if (nEndTick == 41) {
+        nEndTick = 0;
+        timeEnd.setEnabled(false);
+        util::nFinalScore = nScore;
+        MakeList();
+    }
+}
+
+} // namespace game

@@ -1,0 +1,281 @@
+// The main window: its children at their places, the menu, start-up and
+// shut-down. Children are made in stacking order, back to front: the
+// rectangles, the right-hand panel, the falling-piece sprites, the board
+// display, the overlay display and last the welcome frame in front of all.
+#include "game/form1.h"
+
+#include "display/ctlgrid.h"
+#include "display/ctlgrid2.h"
+#include "game/pictures.h"
+#include "pieces/piecesprite.h"
+#include "platform/colours.h"
+#include "platform/fonts.h"
+#include "platform/keys.h"
+#include "platform/twips.h"
+#include "platform/widgets.h"
+#include "scores/frmscore.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QMenuBar>
+#include <QPainter>
+
+namespace game {
+
+namespace {
+
+// The client area: silver, with the window's own picture at its top-left corner.
+class ClientArea final : public QWidget {
+public:
+    explicit ClientArea(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("Form1Client"));
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter p(this);
+        p.fillRect(event->rect(), colours::kSilver);
+        paintBackgroundPicture(p);
+    }
+};
+
+QLabel* makeLabel(const QString& cName, const QString& cText, double dPoints, Qt::Alignment align, QWidget* parent)
+{
+    auto* l = new QLabel(cText, parent);
+    l->setObjectName(cName);
+    l->setTextFormat(Qt::PlainText);
+    l->setFont(fonts::arialBlack(dPoints));
+    l->setAlignment(align);
+    return l;
+}
+
+// Where each type's preview sprite stands, in twips.
+struct PreviewPlace {
+    const char* cName;
+    int nLeft, nTop;
+};
+constexpr std::array<PreviewPlace, 8> kPreviewPlaces {{
+    {"", 0, 0},
+    {"ctlLineX", 5190, 5265},
+    {"ctlBlockX", 5610, 5865},
+    {"ctlTX", 5400, 5445},
+    {"ctl1X", 5400, 5445},
+    {"ctl7X", 5400, 5445},
+    {"ctlZX", 5400, 5865},
+    {"ctlSX", 5400, 5865},
+}};
+
+constexpr std::array<const char*, 8> kFallingNames {
+    "", "ctlLine1", "ctlBlock1", "ctlT1", "ctl11", "ctl71", "ctlZ1", "ctlS1"};
+
+} // namespace
+
+Form1::Form1(const Build& build, platform::SettingsStore& store, QWidget* parent)
+    : QMainWindow(parent)
+    , Timer1(this)
+    , TimeFlash(this)
+    , timeEnd(this)
+    , bBuild(build)
+    , sStore(store)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QString::fromLatin1(build.cCaption));
+    setWindowIcon(windowIcon());
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+
+    buildChildren();
+    buildMenu();
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    Timer1.setObjectName(QStringLiteral("Timer1"));
+    TimeFlash.setObjectName(QStringLiteral("TimeFlash"));
+    timeEnd.setObjectName(QStringLiteral("timeEnd"));
+    TimeFlash.setInterval(140);
+    timeEnd.setInterval(20);
+    connect(&Timer1, &platform::Timer::tick, this, &Form1::Timer1_Timer);
+    connect(&TimeFlash, &platform::Timer::tick, this, &Form1::TimeFlash_Timer);
+    connect(&timeEnd, &platform::Timer::tick, this, &Form1::timeEnd_Timer);
+
+    // The window sees every key before the child that has the focus.
+    kPreview = new platform::KeyPreview(this, [this](int nKeyCode) { return Form_KeyDown(nKeyCode); });
+
+    // Start-up.
+    nMAS = 0;
+    LoadSettings();
+}
+
+Form1::~Form1()
+{
+    delete pScore;
+}
+
+void Form1::buildChildren()
+{
+    wClient = new ClientArea(this);
+    wClient->setFixedSize(twips::size(7290, 7575));
+    wClient->setFocusPolicy(Qt::StrongFocus);
+    setCentralWidget(wClient);
+    wClient->setFocus();
+
+    // The frame of the well: dark panels with mid-grey strips along the well.
+    Shape3 = new platform::Shape(QStringLiteral("Shape3"), colours::kDarkGrey, wClient);
+    Shape3->setGeometry(twips::rect(0, 0, 420, 8925));
+    Shape4 = new platform::Shape(QStringLiteral("Shape4"), colours::kDarkGrey, wClient);
+    Shape4->setGeometry(twips::rect(4635, -15, 2985, 8955));
+    Shape1 = new platform::Shape(QStringLiteral("Shape1"), colours::kMidGrey, wClient);
+    Shape1->setGeometry(twips::rect(240, 0, 185, 8925));
+    Shape2 = new platform::Shape(QStringLiteral("Shape2"), colours::kMidGrey, wClient);
+    Shape2->setGeometry(twips::rect(4620, 0, 180, 8925));
+
+    // The counters.
+    Frame2 = new platform::FrameBox(QStringLiteral("Frame2"), colours::kSilver, wClient);
+    Frame2->setGeometry(twips::rect(5085, 495, 1920, 1005));
+    lblScore = makeLabel(QStringLiteral("lblScore"), QStringLiteral("0"), 18, Qt::AlignRight | Qt::AlignVCenter, Frame2);
+    lblScore->setGeometry(twips::rect(60, 390, 1725, 585));
+    Frame3 = new platform::FrameBox(QStringLiteral("Frame3"), colours::kSilver, wClient);
+    Frame3->setGeometry(twips::rect(5310, 300, 1470, 555));
+    lblScoreb = makeLabel(QStringLiteral("lblScoreb"), QStringLiteral("SCORE"), 14.25, Qt::AlignCenter, Frame3);
+    lblScoreb->setGeometry(twips::rect(0, 0, 1470, 555));
+
+    Frame4 = new platform::FrameBox(QStringLiteral("Frame4"), colours::kSilver, wClient);
+    Frame4->setGeometry(twips::rect(5085, 1740, 1920, 1155));
+    Label2 = makeLabel(QStringLiteral("Label2"), QStringLiteral("LEVEL"), 14.25, Qt::AlignCenter, Frame4);
+    Label2->setGeometry(twips::rect(0, 45, 1920, 450));
+    lblLevel = makeLabel(QStringLiteral("lblLevel"), QStringLiteral("0"), 18, Qt::AlignCenter, Frame4);
+    lblLevel->setGeometry(twips::rect(240, 480, 1455, 480));
+
+    Frame6 = new platform::FrameBox(QStringLiteral("Frame6"), colours::kSilver, wClient);
+    Frame6->setGeometry(twips::rect(5085, 3135, 1920, 1155));
+    Label1 = makeLabel(QStringLiteral("Label1"), QStringLiteral("LINES"), 14.25, Qt::AlignCenter, Frame6);
+    Label1->setGeometry(twips::rect(0, 45, 1920, 450));
+    lblLines = makeLabel(QStringLiteral("lblLines"), QStringLiteral("0"), 18, Qt::AlignCenter, Frame6);
+    lblLines->setGeometry(twips::rect(-60, 480, 2070, 480));
+
+    cmdStart = new platform::CommandButton(QStringLiteral("cmdStart"), QStringLiteral("&START"), wClient);
+    cmdStart->setFont(fonts::arialBlack(9.75));
+    cmdStart->setGeometry(twips::rect(5100, 4545, 1920, 510));
+    // Keys belong to the well: the button is clicked by the mouse or by Enter.
+    cmdStart->setFocusPolicy(Qt::NoFocus);
+    connect(cmdStart, &QPushButton::clicked, this, &Form1::cmdStart_Click);
+
+    // The preview of the next piece.
+    Frame1 = new platform::FrameBox(QStringLiteral("Frame1"), colours::kSilver, wClient);
+    Frame1->setGeometry(twips::rect(5085, 5280, 1920, 1925));
+    for (int t = 1; t <= 7; ++t) {
+        const PreviewPlace& pp = kPreviewPlaces[static_cast<std::size_t>(t)];
+        auto* s = pieces::makeSprite(t, QString::fromLatin1(pp.cName), wClient);
+        s->move(twips::point(pp.nLeft, pp.nTop));
+        s->hide();
+        aPreview[static_cast<std::size_t>(t)] = s;
+    }
+
+    // The well, back to front: falling pieces, settled cells, overlay.
+    for (int t = 1; t <= 7; ++t) {
+        auto* s = pieces::makeSprite(t, QString::fromLatin1(kFallingNames[static_cast<std::size_t>(t)]), wClient);
+        s->hide();
+        aFalling[static_cast<std::size_t>(t)] = s;
+    }
+    ctlGrid1 = new display::ctlGrid(QStringLiteral("ctlGrid1"), wClient);
+    ctlGrid1->setGeometry(twips::rect(420, -2520, 4215, 10515));
+    ctlGrid21 = new display::ctlGrid2(QStringLiteral("ctlGrid21"), wClient);
+    ctlGrid21->setGeometry(twips::rect(420, -840, 4215, 9675));
+
+    // The welcome frame, over everything in the well until the first game.
+    startFrame = new platform::Shape(QStringLiteral("startFrame"), colours::kSilver, wClient);
+    startFrame->setGeometry(twips::rect(420, 120, 4200, 7410));
+    Label6 = makeLabel(QStringLiteral("Label6"), QStringLiteral("Kelvarin QX"), 26.25, Qt::AlignLeft | Qt::AlignTop,
+                       startFrame);
+    Label6->move(twips::point(165, 1020));
+    Label6->adjustSize();
+    Image1 = makeWelcomePicture(QStringLiteral("Image1"), startFrame);
+    Image1->setGeometry(twips::rect(105, 3180, 3960, 2190));
+    Label5 = makeLabel(QStringLiteral("Label5"), QStringLiteral("Use the arrow keys to move and rotate pieces"), 12.75,
+                       Qt::AlignHCenter | Qt::AlignTop, startFrame);
+    Label5->setWordWrap(true);
+    Label5->setGeometry(twips::rect(255, 5805, 3705, 1335));
+}
+
+void Form1::buildMenu()
+{
+    auto addAction = [this](QMenu* menu, const char* cName, const QString& cCaption) {
+        QAction* a = menu->addAction(cCaption);
+        a->setObjectName(QString::fromLatin1(cName));
+        return a;
+    };
+
+    mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
+    mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    mnuFileNewGame = addAction(mnuFile, "mnuFileNewGame", QStringLiteral("&New Game"));
+    mnuFileNewGame->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    mnuFilePause = addAction(mnuFile, "mnuFilePause", QStringLiteral("&Pause"));
+    mnuFilePause->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    mnuFilePause->setEnabled(false);
+    mnuFile->addSeparator();
+    mnuFileExit = addAction(mnuFile, "mnuFileExit", QStringLiteral("E&xit"));
+
+    mnuView = menuBar()->addMenu(QStringLiteral("&View"));
+    mnuView->setObjectName(QStringLiteral("mnuView"));
+    mnuViewScorelist = addAction(mnuView, "mnuViewScorelist", QStringLiteral("&High Scores..."));
+
+    mnuOptions = menuBar()->addMenu(QStringLiteral("&Options"));
+    mnuOptions->setObjectName(QStringLiteral("mnuOptions"));
+    mnuOptionsSLevel = addAction(mnuOptions, "mnuOptionsSLevel", QStringLiteral("Starting &Level..."));
+    mnuOptionsPre = addAction(mnuOptions, "mnuOptionsPre", QStringLiteral("Tetrad &Preview"));
+    mnuOptionsPre->setCheckable(true);
+    mnuOptionsPre->setChecked(true);
+    mnuOptionsFlash = addAction(mnuOptions, "mnuOptionsFlash", QStringLiteral("&Flash Away"));
+    mnuOptionsFlash->setCheckable(true);
+    mnuOptionsFlash->setChecked(true);
+
+    mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
+    mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
+    mnuHelpAbout = addAction(mnuHelp, "mnuHelpAbout", QStringLiteral("&About Gravok QX..."));
+
+    connect(mnuFileNewGame, &QAction::triggered, this, &Form1::mnuFileNewGame_Click);
+    connect(mnuFilePause, &QAction::triggered, this, &Form1::cmdStart_Click);
+    connect(mnuFileExit, &QAction::triggered, this, &QWidget::close);
+    connect(mnuViewScorelist, &QAction::triggered, this, &Form1::mnuViewScorelist_Click);
+    connect(mnuOptionsSLevel, &QAction::triggered, this, &Form1::mnuOptionsSLevel_Click);
+    connect(mnuOptionsPre, &QAction::triggered, this, &Form1::mnuOptionsPre_Click);
+    connect(mnuOptionsFlash, &QAction::triggered, this, &Form1::mnuOptionsFlash_Click);
+    connect(mnuHelpAbout, &QAction::triggered, this, &Form1::mnuHelpAbout_Click);
+}
+
+pieces::PieceSprite* Form1::fallingSprite() const
+{
+    if (cMas.isEmpty())
+        return nullptr;
+    return wClient->findChild<pieces::PieceSprite*>(cMas, Qt::FindDirectChildrenOnly);
+}
+
+void Form1::moveFalling(int nDx, int nDy)
+{
+    if (pieces::PieceSprite* s = fallingSprite())
+        s->move(s->pos() + QPoint(twips::px(nDx), twips::px(nDy)));
+}
+
+void Form1::closeEvent(QCloseEvent* event)
+{
+    // Closing cannot be refused: the settings are saved and the whole
+    // program ends, the running game, if any, dropped.
+    if (!bSaved) {
+        bSaved = true;
+        SaveSettings();
+    }
+    Timer1.setEnabled(false);
+    TimeFlash.setEnabled(false);
+    timeEnd.setEnabled(false);
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w != this && w->isVisible())
+            w->close();
+    }
+    event->accept();
+}
+
+} // namespace game

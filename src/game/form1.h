@@ -1,0 +1,192 @@
+// The main window, which is the game: its fields are the whole game state and
+// its procedures are the flow of play. The procedures are spread over one file
+// per subject: spawn.cpp (new pieces and gravity), scoring.cpp, lines.cpp
+// (full rows and their flash), ending.cpp, startpause.cpp, moves.cpp (keys,
+// moves and turns), and in scores/ the settings, high scores and options.
+//
+// Places are twips in the client area below the menu bar; board cell (c, r)
+// has its top-left corner at x = 420 c, y = 7560 - 420 r.
+//
+// The run state (welcome, ready, running, paused, clearing rows, ending) is
+// not kept in a variable: it is what the window shows, the button's caption
+// and tag, whether Timer1 is enabled and whether the welcome frame is shown.
+#pragma once
+
+#include "board/grid.h"
+#include "game/build.h"
+#include "platform/timer.h"
+#include "scores/frmscore.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QMenu;
+
+namespace platform {
+class CommandButton;
+class FrameBox;
+class KeyPreview;
+class SettingsStore;
+class Shape;
+} // namespace platform
+namespace pieces {
+class PieceSprite;
+}
+namespace display {
+class ctlGrid;
+class ctlGrid2;
+} // namespace display
+
+namespace game {
+
+class Form1 : public QMainWindow {
+    Q_OBJECT
+public:
+    // Creating the window is the program's start-up: it loads the settings
+    // from the store (seeding it on the first run) and shows the welcome frame.
+    Form1(const Build& build, platform::SettingsStore& store, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    // ---- Game state ------------------------------------------------------
+    QString cMas;               // name of the falling piece's sprite; empty until the first piece
+    std::int16_t nMAS = 0;      // full rows found by the last lock, 0 to 4
+    std::int16_t nLR = 0;       // column offset; the anchor column is nLR + 5
+    std::int16_t nUD = 0;       // row counter: 16 at entry (17 for the straight piece)
+    std::int16_t nUDc = 0;      // row correction of the form; the anchor row is nUD + nUDc
+    std::int16_t nObjNext = 0;  // type of the next piece, 1 to 7
+    std::int16_t nObj = 0;      // type of the falling piece; 0 before the first piece
+    std::int16_t nObjForm = 0;  // rotation form of the falling piece
+    std::int16_t nLevel = 0;    // 0 to 20
+    std::int32_t nScore = 0;
+    std::int16_t nLines = 0;
+    bool nUserPre = false;      // preview option
+    bool nUserFlash = false;    // flash-away option
+    board::Grid nGrid;
+    board::RowList nFullRow {}; // rows found full by the last lock, entries 1 to 4, lowest first
+    std::int16_t nFlashTick = 0;
+    std::int16_t nFlashVis = 0;
+    std::int16_t nEndTick = 0;
+
+    // ---- Children --------------------------------------------------------
+    QWidget* wClient;           // the client area, 486 x 505 pixels
+    platform::Shape* Shape1;
+    platform::Shape* Shape2;
+    platform::Shape* Shape3;
+    platform::Shape* Shape4;
+    platform::FrameBox* Frame1; // the box around the preview
+    platform::FrameBox* Frame2;
+    platform::FrameBox* Frame3;
+    platform::FrameBox* Frame4;
+    platform::FrameBox* Frame6;
+    QLabel* lblScore;
+    QLabel* lblScoreb;
+    QLabel* lblLevel;
+    QLabel* Label2;
+    QLabel* lblLines;
+    QLabel* Label1;
+    platform::CommandButton* cmdStart;
+    std::array<pieces::PieceSprite*, 8> aPreview {};  // ctlLineX ... ctlSX by type; entry 0 unused
+    std::array<pieces::PieceSprite*, 8> aFalling {};  // ctlLine1 ... ctlS1 by type; entry 0 unused
+    display::ctlGrid* ctlGrid1;
+    display::ctlGrid2* ctlGrid21;
+    QWidget* startFrame;
+    QLabel* Label6;
+    QWidget* Image1;
+    QLabel* Label5;
+
+    platform::Timer Timer1;     // gravity
+    platform::Timer TimeFlash;  // 140 ms: the blinking of full rows
+    platform::Timer timeEnd;    // 20 ms: the end-of-game curtain
+
+    QMenu* mnuFile;
+    QAction* mnuFileNewGame;
+    QAction* mnuFilePause;
+    QAction* mnuFileExit;
+    QMenu* mnuView;
+    QAction* mnuViewScorelist;
+    QMenu* mnuOptions;
+    QAction* mnuOptionsSLevel;
+    QAction* mnuOptionsPre;
+    QAction* mnuOptionsFlash;
+    QMenu* mnuHelp;
+    QAction* mnuHelpAbout;
+
+    const Build& build() const { return bBuild; }
+
+    // ---- Spawning and gravity (spawn.cpp) ----------------------------------
+    void NextObj();
+    void NewObj();
+    void oDown();
+    void Timer1_Timer();
+    // The sprite named by cMas, or nullptr while cMas is empty.
+    pieces::PieceSprite* fallingSprite() const;
+
+    // ---- Scoring (scoring.cpp) -----------------------------------------------
+    void SLL(std::int16_t nRows);
+    // Gravity interval of a level in milliseconds; 0 for a level without one.
+    static int lSpeed(int npLevel);
+
+    // ---- Full rows (lines.cpp) -------------------------------------------------
+    void LineCheck();
+    void TimeFlash_Timer();
+
+    // ---- End of a game (ending.cpp) ------------------------------------------------
+    void timeEnd_Timer();
+
+    // ---- Start, pause and reset (startpause.cpp) -----------------------------------
+    void cmdStart_Click();
+    void mnuFileNewGame_Click();
+    void GameReset(std::int16_t gos);
+
+    // ---- Moves (moves.cpp) -----------------------------------------------------------
+    // The key handler, on virtual-key codes; answers whether the key was taken.
+    bool Form_KeyDown(int nKeyCode);
+    void oLeft();
+    void oRight();
+    void ButA();
+    bool GridP(std::int16_t nLRp, std::int16_t nUDP, std::int16_t nObjFormP) const;
+    std::int16_t ObjLeft(std::int16_t n) const;
+    std::int16_t ObjRight(std::int16_t n) const;
+    void GridSet();
+
+    // ---- Settings, high scores and options (scores/) -------------------------------
+    void LoadSettings();
+    void SaveSettings();
+    void MakeList();
+    void mnuViewScorelist_Click();
+    void mnuOptionsSLevel_Click();
+    void mnuOptionsPre_Click();
+    void mnuOptionsFlash_Click();
+    void mnuHelpAbout_Click();
+    // The table window while it exists (it is made when first shown).
+    scores::frmScore* scoreWindow() const { return pScore; }
+    // True while a name-entry window is open.
+    bool isNameEntryOpen() const { return bNameEntryOpen; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildChildren();
+    void buildMenu();
+    void moveFalling(int nDx, int nDy);
+    void finishRemoval();
+    void lock();
+    void showScoreWindow();
+    void offerScore(std::int32_t nScoreOffered);
+
+    const Build& bBuild;
+    platform::SettingsStore& sStore;
+    platform::KeyPreview* kPreview;
+    QPointer<scores::frmScore> pScore;
+    bool bNameEntryOpen = false;
+    std::vector<std::int32_t> aPendingScores; // final scores waiting for the open name entry
+    bool bSaved = false;
+};
+
+} // namespace game

@@ -1,0 +1,109 @@
+// Pictures drawn with QPainter. Cells are drawn as in the well: a fill with a
+// thin dark outline.
+#include "game/pictures.h"
+
+#include "platform/colours.h"
+
+#include <QPainter>
+
+namespace game {
+
+namespace {
+
+void cell(QPainter& p, const QRectF& r, const QColor& cFill)
+{
+    p.setPen(QPen(colours::kBlack, r.width() / 28.0));
+    p.setBrush(cFill);
+    const qreal h = p.pen().widthF() / 2;
+    p.drawRect(r.adjusted(h, h, -h, -h));
+}
+
+class WelcomePicture final : public QWidget {
+public:
+    WelcomePicture(const QString& cName, QWidget* parent) : QWidget(parent) { setObjectName(cName); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        // A little well of 12 x 6 cells: a settled stack with one full row,
+        // its neighbours scattered, and a T piece on its way down.
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal s = std::min(width() / 13.0, height() / 7.0);
+        const qreal x0 = (width() - 12 * s) / 2;
+        const qreal y0 = (height() - 6.5 * s);
+        p.fillRect(QRectF(x0 - s * 0.25, y0 - s * 0.25, 12 * s + s * 0.5, 6.5 * s + s * 0.25), colours::kDarkGrey);
+        p.fillRect(QRectF(x0, y0, 12 * s, 6.5 * s), colours::kSilver);
+        // Rows from the bottom, as strings: L light, M mid, '.' empty.
+        const char* aRows[] = {
+            "MMLLLMMLLMML", // full
+            "LL.MMLLL.MML",
+            "L...MM.L..ML",
+            "......L.....",
+        };
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 12; ++c) {
+                const char ch = aRows[r][c];
+                if (ch == '.')
+                    continue;
+                const QRectF rc(x0 + c * s, y0 + (5.5 - r) * s, s, s);
+                cell(p, rc, ch == 'L' ? colours::kLightGrey : colours::kMidGrey);
+            }
+        // The falling T, pointing down, above the gap it is heading for.
+        const int aT[4][2] = {{1, 0}, {2, 0}, {3, 0}, {2, 1}};
+        for (const auto& o : aT)
+            cell(p, QRectF(x0 + (o[0] + 1) * s, y0 + (o[1] + 0.2) * s, s, s), colours::kLightGrey);
+    }
+};
+
+} // namespace
+
+QWidget* makeWelcomePicture(const QString& cName, QWidget* parent)
+{
+    return new WelcomePicture(cName, parent);
+}
+
+void paintEmblem(QPainter& p, const QRectF& rBox)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal s = rBox.width() / 4.0;
+    p.setPen(Qt::NoPen);
+    p.setBrush(colours::kDarkGrey);
+    p.drawRoundedRect(rBox, s * 0.5, s * 0.5);
+    // A T piece over a square, the two greys of the pieces.
+    const qreal x = rBox.left() + s * 0.5;
+    const qreal y = rBox.top() + s * 0.5;
+    cell(p, QRectF(x, y, s, s), colours::kLightGrey);
+    cell(p, QRectF(x + s, y, s, s), colours::kLightGrey);
+    cell(p, QRectF(x + 2 * s, y, s, s), colours::kLightGrey);
+    cell(p, QRectF(x + s, y + s, s, s), colours::kLightGrey);
+    cell(p, QRectF(x, y + 2 * s, s, s), colours::kMidGrey);
+    cell(p, QRectF(x, y + s, s, s), colours::kMidGrey);
+    cell(p, QRectF(x + 2 * s, y + s, s, s), colours::kMidGrey);
+    cell(p, QRectF(x + 2 * s, y + 2 * s, s, s), colours::kMidGrey);
+    p.restore();
+}
+
+void paintBackgroundPicture(QPainter& p)
+{
+    // The emblem in the corner, the size of one cell: the left panel of the
+    // well's frame is drawn over it.
+    paintEmblem(p, QRectF(0, 0, 28, 28));
+}
+
+QIcon windowIcon()
+{
+    QIcon icon;
+    for (int n : {16, 24, 32, 48, 64, 128, 256}) {
+        QPixmap pm(n, n);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        paintEmblem(p, QRectF(0, 0, n, n));
+        p.end();
+        icon.addPixmap(pm);
+    }
+    return icon;
+}
+
+} // namespace game

@@ -1,0 +1,25 @@
+// The game's pictures, drawn from the game's own cells and colours as vectors,
+// so that they are sharp at any pixel ratio: the welcome picture, the small
+// emblem at the top-left corner of the main window, and the window icon.
+#pragma once
+
+#include <QIcon>
+#include <QWidget>
+
+class QPainter;
+
+namespace game {
+
+// The welcome frame's picture: a well with a settled stack and a piece falling.
+QWidget* makeWelcomePicture(const QString& cName, QWidget* parent);
+
+// The main window's own background picture, at its top-left corner.
+void paintBackgroundPicture(QPainter& painter);
+
+// Draws the emblem (a T piece above a square on dark grey) into a square.
+void paintEmblem(QPainter& painter, const QRectF& rBox);
+
+// The window icon, drawn at the usual icon sizes.
+QIcon windowIcon();
+
+} // namespace game

@@ -1,0 +1,47 @@
+// Program start: the Fusion style with its own palette, the settings store,
+// and the main window centred on the screen.
+#include "game/run.h"
+
+#include "game/form1.h"
+#include "platform/settingsstore.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleFactory>
+#include <cstdio>
+#include <cstdlib>
+
+namespace game {
+
+void applyLook()
+{
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setPalette(QApplication::style()->standardPalette());
+}
+
+int run(int argc, char* argv[], const Build& build)
+{
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr && std::getenv("DISPLAY") == nullptr
+        && std::getenv("WAYLAND_DISPLAY") == nullptr) {
+#if defined(Q_OS_LINUX)
+        std::fprintf(stderr, "kelvarin: no display to show the game on (DISPLAY and WAYLAND_DISPLAY are unset)\n");
+        return 1;
+#endif
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kelvarin QX"));
+    QApplication::setApplicationVersion(QString::fromLatin1(build.cCaption).section(QLatin1Char('v'), -1));
+    applyLook();
+
+    platform::NativeStore store;
+    Form1 w(build, store);
+    w.adjustSize();
+    if (QScreen* s = QGuiApplication::primaryScreen())
+        w.move(s->availableGeometry().center() - w.rect().center());
+    w.show();
+    return app.exec();
+}
+
+} // namespace game

@@ -1,0 +1,51 @@
+// Score, rows and level. Points for a lock are taken at the level before any
+// change the same lock brings; the level follows the rows cleared in tens and
+// is taken only where it lies above the starting level, which the level
+// window may change while a game runs.
+#include "game/form1.h"
+
+#include "scores/util.h"
+
+#include <QLabel>
+
+namespace game {
+
+namespace {
+
+constexpr std::array<int, 5> kPoints {0, 40, 100, 300, 1200}; // by rows cleared at once
+
+constexpr std::array<int, 21> kIntervals {
+    870, 810, 785, 715, 630, 540, 430, 340, 265, 195, 170, // levels 0-10
+    145, 110, 70, 60, 50, 40, 30, 20, 10, 5,               // levels 11-20
+};
+
+} // namespace
+
+int Form1::lSpeed(int npLevel)
+{
+    if (npLevel < 0 || npLevel > 20)
+        return 0;
+    return kIntervals[static_cast<std::size_t>(npLevel)];
+}
+
+void Form1::SLL(std::int16_t nRows)
+{
+    if (nRows >= 1 && nRows <= 4) {
+        // The points are a 16-bit quantity; at level 20 four rows give 25,200.
+        const auto nPoints = static_cast<std::int16_t>(kPoints[static_cast<std::size_t>(nRows)] * (nLevel + 1));
+        nScore = static_cast<std::int32_t>(nScore + nPoints);
+    }
+    nLines = static_cast<std::int16_t>(nLines + nRows);
+    if (nLines >= 0 && nLines <= 209) {
+        const int k = nLines / 10;
+        if (util::nStartLevel < k) {
+            nLevel = static_cast<std::int16_t>(k);
+            Timer1.setInterval(lSpeed(k));
+        }
+    }
+    lblScore->setText(QString::number(nScore));
+    lblLevel->setText(QString::number(nLevel));
+    lblLines->setText(QString::number(nLines));
+}
+
+} // namespace game

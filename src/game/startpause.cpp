@@ -1,0 +1,94 @@
+// START/PAUSE, New Game and the reset of the well.
+//
+// START/PAUSE reads the run state from what the window shows: the welcome
+// frame, the button's caption ("&START" or "&PAUSE") and its tag (empty, "114"
+// for a paused game, "0" for a game continued after a pause), and Timer1.
+// With the caption "&PAUSE" and Timer1 stopped, rows are flashing or the end
+// curtain is rising, and a click does nothing.
+#include "game/form1.h"
+
+#include "display/ctlgrid.h"
+#include "display/ctlgrid2.h"
+#include "pieces/piecesprite.h"
+#include "platform/widgets.h"
+#include "scores/util.h"
+
+#include <QAction>
+#include <QLabel>
+
+namespace game {
+
+namespace {
+const QString kStart = QStringLiteral("&START");
+const QString kPause = QStringLiteral("&PAUSE");
+const QString kPausedTag = QStringLiteral("114");
+const QString kContinuedTag = QStringLiteral("0");
+} // namespace
+
+void Form1::cmdStart_Click()
+{
+    if (!startFrame->isHidden()) {
+        GameReset(1);
+        lblLevel->setText(QString::number(util::nStartLevel));
+        Timer1.setEnabled(false);
+        startFrame->hide();
+    }
+
+    if (cmdStart->text() == kStart) {
+        Timer1.setEnabled(true);
+        ctlGrid1->gOver(0);
+        if (cmdStart->Tag != kPausedTag) {
+            // A new game.
+            Timer1.setInterval(lSpeed(util::nStartLevel));
+            NextObj();
+            NewObj();
+            ctlGrid21->gPause(false);
+            cmdStart->setText(kPause);
+            mnuFilePause->setEnabled(true);
+            nLevel = util::nStartLevel;
+            nScore = 0;
+            nLines = 0;
+            SLL(0);
+        } else {
+            // The paused game continues, with one gravity step at once.
+            cmdStart->Tag = kContinuedTag;
+            Timer1.setEnabled(true);
+            oDown();
+            ctlGrid21->gPause(false);
+            cmdStart->setText(kPause);
+            mnuFilePause->setEnabled(true);
+        }
+    } else if (Timer1.isEnabled()) {
+        Timer1.setEnabled(false);
+        ctlGrid21->gPause(true);
+        cmdStart->setText(kStart);
+        mnuFilePause->setEnabled(false);
+        cmdStart->Tag = kPausedTag;
+    }
+}
+
+void Form1::mnuFileNewGame_Click()
+{
+    if (cmdStart->text() == kStart)
+        cmdStart_Click();
+    startFrame->hide();
+    GameReset(1);
+    lblLevel->setText(QString::number(util::nStartLevel));
+    Timer1.setEnabled(false);
+}
+
+void Form1::GameReset(std::int16_t gos)
+{
+    ctlGrid1->gOver(gos != 1 ? 1 : 0);
+    if (pieces::PieceSprite* s = fallingSprite())
+        s->hide();
+    ctlGrid1->gClear();
+    nGrid.GridClear();
+    for (int t = 1; t <= 7; ++t)
+        aPreview[static_cast<std::size_t>(t)]->hide();
+    cmdStart->setText(kStart);
+    mnuFilePause->setEnabled(false);
+    cmdStart->Tag.clear();
+}
+
+} // namespace game

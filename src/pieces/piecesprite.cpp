@@ -1,0 +1,144 @@
+// Sprite tables and painting. Each table lists the squares by local cell and
+// the squares of each form; a square that every form shows is simply never
+// hidden.
+#include "pieces/piecesprite.h"
+
+#include "platform/cellpainter.h"
+#include "platform/colours.h"
+#include "platform/twips.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace pieces {
+
+namespace {
+
+// clang-format off
+constexpr SpriteDesign kLine {"ctlLine", 1, true, 1935, 1875,
+    7, {{{1, 1, 1}, {2, 1, 2}, {3, 1, 0}, {4, 2, 2}, {5, 3, 2}, {6, 0, 2}, {7, 1, 3}}},
+    2, {{{2, 4, 5, 6}, {1, 2, 3, 7}}}};
+constexpr SpriteDesign kBlock {"ctlBlock", 2, false, 960, 1050,
+    4, {{{1, 1, 1}, {3, 1, 0}, {4, 0, 1}, {5, 0, 0}}},
+    1, {{{1, 3, 4, 5}}}};
+constexpr SpriteDesign kT {"ctlT", 3, true, 1350, 1365,
+    5, {{{1, 0, 1}, {2, 1, 2}, {3, 2, 1}, {5, 1, 1}, {6, 1, 0}}},
+    4, {{{1, 2, 3, 5}, {1, 2, 5, 6}, {1, 3, 5, 6}, {2, 3, 5, 6}}}};
+constexpr SpriteDesign k1 {"ctl1", 4, true, 1500, 1485,
+    9, {{{1, 0, 1}, {2, 1, 2}, {3, 2, 1}, {4, 2, 2}, {5, 1, 1}, {6, 1, 0}, {7, 0, 2}, {8, 2, 0}, {9, 0, 0}}},
+    4, {{{1, 3, 4, 5}, {2, 5, 6, 7}, {1, 3, 5, 9}, {2, 5, 6, 8}}}};
+constexpr SpriteDesign k7 {"ctl7", 5, false, 1455, 1395,
+    9, {{{1, 2, 1}, {2, 1, 2}, {3, 0, 1}, {4, 0, 2}, {5, 1, 1}, {6, 1, 0}, {7, 2, 2}, {8, 0, 0}, {9, 2, 0}}},
+    4, {{{1, 3, 4, 5}, {2, 5, 6, 8}, {1, 3, 5, 9}, {2, 5, 6, 7}}}};
+constexpr SpriteDesign kZ {"ctlZ", 6, true, 1500, 1530,
+    6, {{{1, 0, 1}, {2, 0, 0}, {3, 2, 1}, {4, 1, 0}, {5, 1, 1}, {6, 0, 2}}},
+    2, {{{2, 3, 4, 5}, {1, 4, 5, 6}}}};
+constexpr SpriteDesign kS {"ctlS", 7, false, 1530, 1635,
+    6, {{{1, 0, 1}, {2, 1, 0}, {3, 1, 2}, {4, 2, 0}, {5, 1, 1}, {6, 0, 0}}},
+    2, {{{1, 2, 4, 5}, {1, 3, 5, 6}}}};
+// clang-format on
+
+constexpr std::array<const SpriteDesign*, 7> kDesigns {&kLine, &kBlock, &kT, &k1, &k7, &kZ, &kS};
+
+} // namespace
+
+PieceSprite::PieceSprite(const SpriteDesign& design, const QString& cName, QWidget* parent)
+    : QWidget(parent)
+    , dDesign(design)
+{
+    setObjectName(cName);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    resize(twips::size(design.nWidth, design.nHeight));
+    showForm(1);
+}
+
+QColor PieceSprite::fillColour() const
+{
+    return dDesign.bLight ? colours::kLightGrey : colours::kMidGrey;
+}
+
+void PieceSprite::showForm(int nFormToShow)
+{
+    const auto& aForm = dDesign.aForms[static_cast<std::size_t>(nFormToShow - 1)];
+    std::array<bool, 10> bNew {};
+    for (std::int8_t n : aForm)
+        bNew[static_cast<std::size_t>(n)] = true;
+    if (bNew != bShown) {
+        bShown = bNew;
+        update();
+    }
+}
+
+void PieceSprite::ButA()
+{
+    if (dDesign.nForms == 4) {
+        const int k = nForm;
+        if (k < 1 || k > 4)
+            return;
+        const int nNext = k == 4 ? 1 : k + 1;
+        showForm(nNext);
+        nForm = static_cast<std::int16_t>(nNext);
+    } else if (dDesign.nForms == 2) {
+        const int nNext = nForm == 1 ? 2 : 1;
+        showForm(nNext);
+        nForm = static_cast<std::int16_t>(nNext);
+    }
+}
+
+void PieceSprite::FormOne()
+{
+    if (dDesign.nForms == 1)
+        return;
+    showForm(1);
+    nForm = 1;
+}
+
+std::vector<QPoint> PieceSprite::shownCells() const
+{
+    std::vector<QPoint> a;
+    for (int i = 0; i < dDesign.nSquares; ++i) {
+        const Square& s = dDesign.aSquares[static_cast<std::size_t>(i)];
+        if (bShown[static_cast<std::size_t>(s.nShape)])
+            a.emplace_back(s.nCol, s.nRow);
+    }
+    return a;
+}
+
+void PieceSprite::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QColor cFill = fillColour();
+    for (const QPoint& c : shownCells())
+        platform::drawCell(p, c.x() * platform::kCellPixels, c.y() * platform::kCellPixels, cFill, colours::kBlack);
+}
+
+ctlLine::ctlLine(const QString& cName, QWidget* parent) : PieceSprite(kLine, cName, parent) {}
+ctlBlock::ctlBlock(const QString& cName, QWidget* parent) : PieceSprite(kBlock, cName, parent) {}
+ctlT::ctlT(const QString& cName, QWidget* parent) : PieceSprite(kT, cName, parent) {}
+ctl1::ctl1(const QString& cName, QWidget* parent) : PieceSprite(k1, cName, parent) {}
+ctl7::ctl7(const QString& cName, QWidget* parent) : PieceSprite(k7, cName, parent) {}
+ctlZ::ctlZ(const QString& cName, QWidget* parent) : PieceSprite(kZ, cName, parent) {}
+ctlS::ctlS(const QString& cName, QWidget* parent) : PieceSprite(kS, cName, parent) {}
+
+PieceSprite* makeSprite(int nType, const QString& cName, QWidget* parent)
+{
+    switch (nType) {
+    case 1: return new ctlLine(cName, parent);
+    case 2: return new ctlBlock(cName, parent);
+    case 3: return new ctlT(cName, parent);
+    case 4: return new ctl1(cName, parent);
+    case 5: return new ctl7(cName, parent);
+    case 6: return new ctlZ(cName, parent);
+    case 7: return new ctlS(cName, parent);
+    default: return nullptr;
+    }
+}
+
+const char* controlName(int nType)
+{
+    if (nType < 1 || nType > 7)
+        return "";
+    return kDesigns[static_cast<std::size_t>(nType - 1)]->cControl;
+}
+
+} // namespace pieces

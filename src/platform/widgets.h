@@ -1,0 +1,51 @@
+// The plain building blocks of the game's windows: a filled rectangle and a
+// framed panel, both placed in twips by their owners.
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+namespace platform {
+
+// A filled rectangle with an optional outline; it paints nothing else.
+class Shape : public QWidget {
+    Q_OBJECT
+public:
+    Shape(const QString& cName, const QColor& cFill, QWidget* parent);
+    QColor fillColour() const { return cFillColour; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QColor cFillColour;
+};
+
+// A panel in the window colour with an etched edge, like a caption-less frame.
+class FrameBox : public QWidget {
+    Q_OBJECT
+public:
+    FrameBox(const QString& cName, const QColor& cBack, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QColor cBackColour;
+};
+
+} // namespace platform
+
+#include <QPushButton>
+
+namespace platform {
+
+// A push button with a tag: a text the program keeps beside the caption.
+class CommandButton : public QPushButton {
+    Q_OBJECT
+public:
+    CommandButton(const QString& cName, const QString& cCaption, QWidget* parent);
+    QString Tag;
+};
+
+} // namespace platform

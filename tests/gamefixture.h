@@ -1,0 +1,113 @@
+// A main window for tests: an in-memory store, a scripted piece sequence and
+// helpers to read the run state and to set up boards.
+#pragma once
+
+#include "display/ctlgrid.h"
+#include "display/ctlgrid2.h"
+#include "game/form1.h"
+#include "game/run.h"
+#include "pieces/piecesprite.h"
+#include "board/catalogue.h"
+#include "platform/random.h"
+#include "platform/settingsstore.h"
+#include "platform/twips.h"
+#include "platform/widgets.h"
+#include "scores/util.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QString>
+#include <memory>
+
+namespace fixture {
+
+// The run state as the window shows it.
+inline QString runState(const game::Form1& w)
+{
+    const QString cCaption = w.cmdStart->text();
+    const QString cTag = w.cmdStart->Tag;
+    const bool bTimer = w.Timer1.isEnabled();
+    if (!w.startFrame->isHidden())
+        return QStringLiteral("Welcome");
+    if (cCaption == QLatin1String("&START")) {
+        if (cTag == QLatin1String("114") && !bTimer)
+            return QStringLiteral("Paused");
+        if (cTag.isEmpty())
+            return w.timeEnd.isEnabled() ? QStringLiteral("Ending (reset)") : bTimer ? QStringLiteral("Odd") : QStringLiteral("Ready");
+        return QStringLiteral("Odd");
+    }
+    if (bTimer)
+        return QStringLiteral("Running");
+    if (w.TimeFlash.isEnabled())
+        return QStringLiteral("Clearing rows");
+    if (w.timeEnd.isEnabled())
+        return QStringLiteral("Ending");
+    return QStringLiteral("Odd");
+}
+
+// A window on a fresh store (or the store given), drawing the given piece
+// types in turn.
+struct Game {
+    explicit Game(std::vector<int> aTypes = {3}, const game::Build& build = game::kBuild121)
+        : rnd(platform::ScriptedRandom::ofTypes(aTypes))
+    {
+        util::setRandomSource(&rnd);
+        w = std::make_unique<game::Form1>(build, store);
+    }
+    ~Game()
+    {
+        w.reset();
+        util::setRandomSource(nullptr);
+    }
+    game::Form1* operator->() { return w.get(); }
+    game::Form1& operator*() { return *w; }
+
+    // Puts settled cells on the board and on the board display alike, rows
+    // top first ('#' light grey, 'M' mid grey), the last string being row 1.
+    void settle(const QStringList& aRows)
+    {
+        const int n = static_cast<int>(aRows.size());
+        for (int i = 0; i < n; ++i)
+            for (int c = 1; c <= 10; ++c) {
+                const QChar ch = aRows[i].at(c - 1);
+                if (ch == QLatin1Char('.'))
+                    continue;
+                w->nGrid.set(c, n - i, 2);
+                w->ctlGrid1->setCell(c, n - i, {true, ch == QLatin1Char('M') ? QColor(0x80, 0x80, 0x80) : QColor(0xE0, 0xE0, 0xE0)});
+            }
+    }
+
+    // The board's rows nTop down to 1 in the notation of settle ('#' for any settled cell).
+    QStringList boardRows(int nTop) const
+    {
+        QStringList a;
+        for (int r = nTop; r >= 1; --r) {
+            QString s;
+            for (int c = 1; c <= 10; ++c)
+                s += w->nGrid.at(c, r) == 2 ? QLatin1Char('#') : QLatin1Char('.');
+            a << s;
+        }
+        return a;
+    }
+
+    // The board display's rows nTop down to 1: '#' light, 'M' mid grey, '.' hidden.
+    QStringList displayRows(int nTop) const
+    {
+        QStringList a;
+        for (int r = nTop; r >= 1; --r) {
+            QString s;
+            for (int c = 1; c <= 10; ++c) {
+                const auto& bc = w->ctlGrid1->cell(c, r);
+                s += !bc.bShown ? QLatin1Char('.') : bc.cFill == QColor(0x80, 0x80, 0x80) ? QLatin1Char('M') : QLatin1Char('#');
+            }
+            a << s;
+        }
+        return a;
+    }
+
+    platform::MemoryStore store;
+    platform::ScriptedRandom rnd;
+    std::unique_ptr<game::Form1> w;
+};
+
+} // namespace fixture

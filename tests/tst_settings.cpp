@@ -1,0 +1,255 @@
+// Loading and saving the settings: the first run, the stored values, the rule
+// for values an edited store may hold, saving on Exit and on the close box,
+// and a real INI file that a run without changes leaves as it was.
+#include "gamefixture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+const QString kApp = QStringLiteral("Kelvarin_QX1");
+const QString kStartup = QStringLiteral("Startup");
+const QString kList = QStringLiteral("List");
+
+void seed(platform::MemoryStore& s, const QString& key, const QString& value)
+{
+    const QString section = key.section(QLatin1Char('/'), 0, 0);
+    s.write(kApp, section, key.section(QLatin1Char('/'), 1), value);
+}
+
+// A store as the first run leaves it, with some values replaced; a null
+// value removes the key.
+void storeWith(platform::MemoryStore& s, const QList<QPair<QString, QString>>& aChanges)
+{
+    const QList<QPair<QString, QString>> aBase {
+        {"Startup/First", "No"}, {"Startup/Level", "0"}, {"Startup/Flash", "True"}, {"Startup/Pre", "True"},
+        {"Startup/Name", "Your Name Here"}, {"List/N1", "Vesk"}, {"List/N2", "Oru"}, {"List/N3", "Iba"},
+        {"List/N4", "Dorn"}, {"List/S1", "25243"}, {"List/S2", "10370"}, {"List/S3", "7200"}, {"List/S4", "1200"}};
+    for (const auto& kv : aBase)
+        seed(s, kv.first, kv.second);
+    for (const auto& kv : aChanges) {
+        if (kv.second.isNull())
+            s.remove(kApp, kv.first.section('/', 0, 0), kv.first.section('/', 1));
+        else
+            seed(s, kv.first, kv.second);
+    }
+}
+} // namespace
+
+class TestSettings : public QObject {
+    Q_OBJECT
+private slots:
+    void firstRunSeedsTheStore();
+    void firstRunCheck_data();
+    void firstRunCheck();
+    void storedValuesAreShown();
+    void badValues_data();
+    void badValues();
+    void exitAndCloseBoxSave_data();
+    void exitAndCloseBoxSave();
+    void unchangedRunLeavesTheFileAsItWas();
+    void unwritableStoreIsReported();
+};
+
+void TestSettings::firstRunSeedsTheStore()
+{
+    fixture::Game g;
+    const QStringList expected {"Startup/First", "Startup/Level", "Startup/Flash", "Startup/Pre", "Startup/Name",
+                                "List/N1", "List/N2", "List/N3", "List/N4", "List/S1", "List/S2", "List/S3", "List/S4"};
+    QCOMPARE(g.store.writes(), expected);
+    QCOMPARE(g.store.read(kApp, kStartup, "First"), QString("No"));
+    QCOMPARE(g.store.read(kApp, kStartup, "Name"), QString("Your Name Here"));
+    QCOMPARE(g.store.read(kApp, kList, "S1"), QString("25243"));
+    QCOMPARE(g.store.read(kApp, kList, "N4"), QString("Dorn"));
+    QVERIFY(g->mnuOptionsPre->isChecked() && g->mnuOptionsFlash->isChecked());
+    QVERIFY(g->nUserPre && g->nUserFlash);
+    QCOMPARE(util::nStartLevel, std::int16_t(0));
+    QCOMPARE(util::cPlayerName, QString("Your Name Here"));
+    QCOMPARE(util::aScores[1], (util::ScoreEntry {"Vesk", "25243"}));
+    QCOMPARE(util::aScores[2], (util::ScoreEntry {"Oru", "10370"}));
+    QCOMPARE(util::aScores[3], (util::ScoreEntry {"Iba", "7200"}));
+    QCOMPARE(util::aScores[4], (util::ScoreEntry {"Dorn", "1200"}));
+}
+
+void TestSettings::firstRunCheck_data()
+{
+    QTest::addColumn<QString>("first"); // stored "First" before start-up; null = absent
+    QTest::addColumn<bool>("reseeded");
+    QTest::newRow("absent key means a first run") << QString() << true;
+    QTest::newRow("empty text means a first run") << QString("") << true;
+    QTest::newRow("Yes set from outside resets all") << QString("Yes") << true;
+    QTest::newRow("lower-case yes is not Yes") << QString("yes") << false;
+    QTest::newRow("No keeps the stored values") << QString("No") << false;
+    QTest::newRow("other text keeps them too") << QString("maybe") << false;
+}
+
+void TestSettings::firstRunCheck()
+{
+    QFETCH(QString, first);
+    QFETCH(bool, reseeded);
+    platform::MemoryStore s;
+    storeWith(s, {{"Startup/First", first}, {"Startup/Level", "9"}, {"List/N1", "Mira"}, {"Startup/Pre", "False"}});
+    if (first.isNull())
+        s.remove(kApp, kStartup, "First");
+    platform::ScriptedRandom rnd({0.1});
+    util::setRandomSource(&rnd);
+    game::Form1 w(game::kBuild121, s);
+    util::setRandomSource(nullptr);
+    QCOMPARE(util::nStartLevel, std::int16_t(reseeded ? 0 : 9));
+    QCOMPARE(util::aScores[1].cName, QString(reseeded ? "Vesk" : "Mira"));
+    QCOMPARE(w.nUserPre, reseeded);
+    QCOMPARE(w.mnuOptionsPre->isChecked(), reseeded);
+    QCOMPARE(w.lblLevel->text(), QString(reseeded ? "0" : "9"));
+}
+
+void TestSettings::storedValuesAreShown()
+{
+    platform::MemoryStore s;
+    storeWith(s, {{"Startup/Level", "12"}, {"Startup/Flash", "False"}, {"Startup/Name", "A&B"}, {"List/S4", "0"}});
+    platform::ScriptedRandom rnd({0.1});
+    util::setRandomSource(&rnd);
+    game::Form1 w(game::kBuild121, s);
+    util::setRandomSource(nullptr);
+    QCOMPARE(w.lblLevel->text(), QString("12"));
+    QVERIFY(!w.nUserFlash && !w.mnuOptionsFlash->isChecked());
+    QVERIFY(w.nUserPre && w.mnuOptionsPre->isChecked());
+    QCOMPARE(util::cPlayerName, QString("A&B"));
+    QCOMPARE(util::aScores[4].cScore, QString("0"));
+}
+
+void TestSettings::badValues_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("stored"); // null = the key is missing
+    QTest::addColumn<QString>("expected"); // what the game holds: level, option or score value
+
+    QTest::newRow("level missing") << "Startup/Level" << QString() << "0";
+    QTest::newRow("level empty") << "Startup/Level" << "" << "0";
+    QTest::newRow("level not a number") << "Startup/Level" << "fast" << "0";
+    QTest::newRow("level fractional") << "Startup/Level" << "3.5" << "0";
+    QTest::newRow("level negative") << "Startup/Level" << "-4" << "0";
+    QTest::newRow("level above 20") << "Startup/Level" << "27" << "20";
+    QTest::newRow("level huge") << "Startup/Level" << "99999999999999999999" << "20";
+    QTest::newRow("level 20 stays") << "Startup/Level" << "20" << "20";
+    QTest::newRow("level 16 stays") << "Startup/Level" << "16" << "16";
+    QTest::newRow("flash missing is on") << "Startup/Flash" << QString() << "True";
+    QTest::newRow("flash in lower case is on") << "Startup/Flash" << "false" << "True";
+    QTest::newRow("flash as a number is on") << "Startup/Flash" << "0" << "True";
+    QTest::newRow("flash False is off") << "Startup/Flash" << "False" << "False";
+    QTest::newRow("preview in capitals is on") << "Startup/Pre" << "FALSE" << "True";
+    QTest::newRow("preview False is off") << "Startup/Pre" << "False" << "False";
+    QTest::newRow("score not a number counts 0") << "List/S2" << "lots" << "0";
+    QTest::newRow("score beyond 32 bits counts 0") << "List/S2" << "2147483648" << "0";
+    QTest::newRow("score at the 32-bit top") << "List/S2" << "2147483647" << "2147483647";
+    QTest::newRow("score negative counts 0") << "List/S2" << "-5" << "0";
+    QTest::newRow("score with leading zeros") << "List/S2" << "00750" << "750";
+    QTest::newRow("score missing counts 0") << "List/S2" << QString() << "0";
+}
+
+void TestSettings::badValues()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, stored);
+    QFETCH(QString, expected);
+    platform::MemoryStore s;
+    storeWith(s, {{key, stored}});
+    platform::ScriptedRandom rnd({0.1});
+    util::setRandomSource(&rnd);
+    game::Form1 w(game::kBuild121, s);
+    util::setRandomSource(nullptr);
+    QString actual;
+    if (key == "Startup/Level")
+        actual = QString::number(util::nStartLevel);
+    else if (key == "Startup/Flash")
+        actual = w.nUserFlash ? "True" : "False";
+    else if (key == "Startup/Pre")
+        actual = w.nUserPre ? "True" : "False";
+    else
+        actual = QString::number(util::aScores[2].nValue());
+    QCOMPARE(actual, expected);
+    if (key == "Startup/Flash")
+        QCOMPARE(w.mnuOptionsFlash->isChecked(), expected == "True");
+    // A score is kept as written, whatever it counts as.
+    if (key == "List/S2" && !stored.isNull()) {
+        w.close();
+        QCOMPARE(s.read(kApp, kList, "S2"), stored);
+    }
+}
+
+void TestSettings::exitAndCloseBoxSave_data()
+{
+    QTest::addColumn<bool>("viaExit");
+    QTest::newRow("File > Exit") << true;
+    QTest::newRow("close box") << false;
+}
+
+void TestSettings::exitAndCloseBoxSave()
+{
+    QFETCH(bool, viaExit);
+    fixture::Game g;
+    g.w->show();
+    util::nStartLevel = 7;
+    util::cPlayerName = "Tova";
+    util::aScores[2] = {"Ilse", "9999"};
+    util::aScores[4] = {"", "0"};
+    g->mnuOptionsPre->trigger();
+    if (viaExit)
+        g->mnuFileExit->trigger();
+    else
+        g->close();
+    QVERIFY(g->isHidden());
+    QCOMPARE(g.store.read(kApp, kStartup, "Level"), QString("7"));
+    QCOMPARE(g.store.read(kApp, kStartup, "Pre"), QString("False"));
+    QCOMPARE(g.store.read(kApp, kStartup, "Flash"), QString("True"));
+    QCOMPARE(g.store.read(kApp, kStartup, "Name"), QString("Tova"));
+    QCOMPARE(g.store.read(kApp, kList, "N2"), QString("Ilse"));
+    QCOMPARE(g.store.read(kApp, kList, "S2"), QString("9999"));
+    QCOMPARE(g.store.read(kApp, kList, "N4"), QString(""));
+    QCOMPARE(g.store.read(kApp, kList, "S4"), QString("0"));
+}
+
+void TestSettings::unchangedRunLeavesTheFileAsItWas()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Kelvarin_QX1.conf");
+    platform::ScriptedRandom rnd({0.1});
+    util::setRandomSource(&rnd);
+    {
+        platform::NativeStore s(file);
+        game::Form1 w(game::kBuild121, s);
+        util::cPlayerName = "Name with = & ; and spaces  ";
+        util::aScores[3] = {"Ünïcødé", "007200"};
+        w.close();
+    }
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    {
+        platform::NativeStore s(file);
+        game::Form1 w(game::kBuild121, s);
+        QCOMPARE(util::cPlayerName, QString("Name with = & ; and spaces  "));
+        QCOMPARE(util::aScores[3].cName, QString("Ünïcødé"));
+        QCOMPARE(util::aScores[3].cScore, QString("007200"));
+        w.close();
+    }
+    util::setRandomSource(nullptr);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
+}
+
+void TestSettings::unwritableStoreIsReported()
+{
+    // The store's folder cannot exist: a file stands where it should be.
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath("blocker"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    platform::NativeStore s(dir.filePath("blocker/Kelvarin_QX1.conf"));
+    s.write(kApp, kStartup, "Level", "3");
+    QVERIFY(!s.flush());
+}
+
+QTEST_MAIN(TestSettings)
+#include "tst_settings.moc"
