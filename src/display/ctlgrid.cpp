@@ -69,6 +69,7 @@ ctlGrid::ctlGrid(const QString& cName, QWidget* parent)
     lLabel2 = makeWord(QStringLiteral("Label2"), QStringLiteral("PLEASE"), 825, 7065, this);
     lLabel3 = makeWord(QStringLiteral("Label3"), QStringLiteral("TRY"), 1170, 7770, this);
     lLabel4 = makeWord(QStringLiteral("Label4"), QStringLiteral("AGAIN"), 1530, 8400, this);
+    refreshMask();
 }
 
 QString ctlGrid::cellName(int nCol, int nRow)
@@ -120,6 +121,36 @@ void ctlGrid::setCell(int nCol, int nRow, const BoardCell& bc)
 {
     cellRef(nCol, nRow) = bc;
     update(cellRect(nCol, nRow));
+    refreshMask();
+}
+
+void ctlGrid::refreshMask()
+{
+    QRegion rShown;
+    for (int r = 1; r <= kRows; ++r) {
+        // One rectangle for each run of shown cells in a row.
+        for (int c = 1; c <= kCols; ++c) {
+            if (!cell(c, r).bShown)
+                continue;
+            int e = c;
+            while (e < kCols && cell(e + 1, r).bShown)
+                ++e;
+            rShown += cellRect(c, r).united(cellRect(e, r));
+            c = e;
+        }
+    }
+    if (isOverShown()) {
+        rShown += wFrame1->geometry();
+        rShown += lLabel2->geometry();
+        rShown += lLabel3->geometry();
+        rShown += lLabel4->geometry();
+    }
+    // An empty mask would mean no mask at all; one pixel of the top row, far
+    // above the client area, stands for nothing shown.
+    if (rShown.isEmpty())
+        rShown = QRegion(0, 0, 1, 1);
+    if (rShown != mask())
+        setMask(rShown);
 }
 
 void ctlGrid::gCell()
@@ -138,6 +169,7 @@ void ctlGrid::vGrid(std::int16_t nObj, std::int16_t nObjForm, std::int16_t nLR, 
         cXY = cellName(c, r);
         gCell();
     });
+    refreshMask();
 }
 
 void ctlGrid::gComp(std::int16_t nMAS, std::int16_t L1, std::int16_t L2, std::int16_t L3, std::int16_t L4)
@@ -156,18 +188,18 @@ void ctlGrid::gComp(std::int16_t nMAS, std::int16_t L1, std::int16_t L2, std::in
                 cellRef(c, r) = cellRef(c, r + 1);
         nLowest = std::min(nLowest, j);
     }
-    if (nLowest <= 19)
+    if (nLowest <= 19) {
         update(cellRect(1, 19).united(cellRect(kCols, nLowest)));
+        refreshMask();
+    }
 }
 
 void ctlGrid::gClear()
 {
-    for (BoardCell& c : aCells) {
-        if (c.bShown) {
-            c.bShown = false;
-        }
-    }
+    for (BoardCell& c : aCells)
+        c.bShown = false;
     update();
+    refreshMask();
 }
 
 void ctlGrid::gOver(int lVis)
@@ -177,6 +209,7 @@ void ctlGrid::gOver(int lVis)
     lLabel2->setVisible(bShow);
     lLabel3->setVisible(bShow);
     lLabel4->setVisible(bShow);
+    refreshMask();
 }
 
 bool ctlGrid::isOverShown() const

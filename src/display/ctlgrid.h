@@ -5,7 +5,9 @@
 //
 // Cell (c, r), rows counting up from 1 at the bottom, is drawn at
 // x = 28 (c - 1), y = 28 (24 - r) inside the control. Only shown cells, the
-// panel and the words paint; everything else is transparent.
+// panel and the words paint; everything else is transparent. The control's
+// mask is exactly what it shows, so a piece moving behind its empty cells
+// repaints nothing of it.
 #pragma once
 
 #include <QColor>
@@ -65,6 +67,7 @@ protected:
 private:
     BoardCell& cellRef(int nCol, int nRow);
     void gCell();
+    void refreshMask();
 
     std::array<BoardCell, kCols * kRows> aCells;
     BoardCell bcSink; // what an access outside the grid reaches

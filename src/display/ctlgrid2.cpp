@@ -31,6 +31,31 @@ ctlGrid2::ctlGrid2(const QString& cName, QWidget* parent)
     lLabel1->setWordWrap(true);
     lLabel1->setGeometry(twips::rect(345, 2520, 3780, 2955));
     lLabel1->hide();
+    refreshMask();
+}
+
+void ctlGrid2::refreshMask()
+{
+    QRegion rShown;
+    for (int r = 1; r <= kRows; ++r) {
+        for (int c = 1; c <= kCols; ++c) {
+            if (!cell(c, r).bShown)
+                continue;
+            int e = c;
+            while (e < kCols && cell(e + 1, r).bShown)
+                ++e;
+            rShown += cellRect(c, r).united(cellRect(e, r));
+            c = e;
+        }
+    }
+    if (!lLabel1->isHidden())
+        rShown += lLabel1->geometry();
+    // An empty mask would mean no mask at all; one pixel of row 20, above the
+    // client area, stands for nothing shown.
+    if (rShown.isEmpty())
+        rShown = QRegion(0, 0, 1, 1);
+    if (rShown != mask())
+        setMask(rShown);
 }
 
 QRect ctlGrid2::cellRect(int nCol, int nRow)
@@ -68,8 +93,10 @@ void ctlGrid2::setRow(int ncY, bool bShown, const QColor& cFill, const QColor& c
         oc.cFill = cFill;
         oc.cOutline = cOutline;
     }
-    if (ncY >= 1 && ncY <= kRows)
+    if (ncY >= 1 && ncY <= kRows) {
         update(cellRect(1, ncY).united(cellRect(kCols, ncY)));
+        refreshMask();
+    }
 }
 
 void ctlGrid2::gFlash(int nVis, int ncY)
@@ -94,6 +121,7 @@ void ctlGrid2::gPause(bool lVis)
     for (OverlayCell& c : aCells)
         c.bShown = lVis;
     update();
+    refreshMask();
 }
 
 void ctlGrid2::paintEvent(QPaintEvent* event)

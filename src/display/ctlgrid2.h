@@ -4,7 +4,7 @@
 // message (gPause) and the end-of-game curtain (gLine).
 //
 // Cell (c, r) is drawn at x = 28 (c - 1), y = 28 (20 - r) inside the control.
-// Each cell has its own fill and outline colour: the cover pair (silver on
+// Its mask is exactly what it shows. Each cell has its own fill and outline colour: the cover pair (silver on
 // silver) looks like empty well, the curtain pair is light grey with black.
 #pragma once
 
@@ -53,6 +53,7 @@ protected:
 private:
     OverlayCell& cellRef(int nCol, int nRow);
     void setRow(int ncY, bool bShown, const QColor& cFill, const QColor& cOutline);
+    void refreshMask();
 
     std::array<OverlayCell, kCols * kRows> aCells;
     OverlayCell ocSink;

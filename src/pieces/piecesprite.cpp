@@ -65,6 +65,12 @@ void PieceSprite::showForm(int nFormToShow)
         bNew[static_cast<std::size_t>(n)] = true;
     if (bNew != bShown) {
         bShown = bNew;
+        // The mask is the shown squares: moving the sprite repaints only them
+        // and what they uncover.
+        QRegion rShown;
+        for (const QPoint& c : shownCells())
+            rShown += QRect(c * platform::kCellPixels, QSize(platform::kCellPixels, platform::kCellPixels));
+        setMask(rShown);
         update();
     }
 }

@@ -1,0 +1,691 @@
+// Play through the window's own handlers: timer ticks, clicks, keys and menu
+// actions, with a scripted piece sequence. Checks the fields, the counters,
+// the timers and what the displays and sprites show.
+#include "gamefixture.h"
+
+#include <QTest>
+
+namespace {
+
+const QColor kLight(0xE0, 0xE0, 0xE0);
+const QColor kMid(0x80, 0x80, 0x80);
+
+QStringList rowsOf(const QString& s, int n)
+{
+    return QStringList(n, s);
+}
+
+// Ticks the gravity until the falling piece locks: a tick that does not move
+// it one row down.
+int tickUntilLock(game::Form1& w)
+{
+    for (int n = 1; n < 100; ++n) {
+        const int nBefore = w.nUD;
+        const QPoint pBefore = w.fallingSprite()->pos();
+        const QString cBefore = w.cMas;
+        w.Timer1_Timer();
+        if (!(w.nUD == nBefore - 1 && w.cMas == cBefore && w.fallingSprite()->pos() == pBefore + QPoint(0, 28)))
+            return n;
+    }
+    return -1;
+}
+
+} // namespace
+
+class TestGame : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { game::applyLook(); }
+    void init() { util::nStartLevel = 0; }
+
+    void scoring_data();
+    void scoring();
+    void speedTable();
+    void startShowsCounters();
+    void entryPlaces_data();
+    void entryPlaces();
+    void pieceFallsAndLocks();
+    void lockOnSettledCell();
+    void sameTypeTwice();
+    void previewOff();
+    void lineClear_data();
+    void lineClear();
+    void flashSwitchedOffWhileBlinking();
+    void states_data();
+    void states();
+    void pauseContinueTakesAStep();
+    void newGameWhilePausedRunsOneStep();
+    void startDuringEndAnimation();
+    void moves_data();
+    void moves();
+    void keysThroughEvents_data();
+    void keysThroughEvents();
+    void downKeyOnlyWhileRunning();
+    void enterAndShortcuts();
+    void levelChosenDuringGame();
+};
+
+void TestGame::scoring_data()
+{
+    QTest::addColumn<int>("startLevel");
+    QTest::addColumn<int>("level");    // before the lock
+    QTest::addColumn<int>("lines");    // before the lock
+    QTest::addColumn<int>("rows");     // removed by the lock
+    QTest::addColumn<int>("points");   // added
+    QTest::addColumn<int>("newLevel");
+    QTest::addColumn<int>("interval"); // Timer1's afterwards; 999 = left as it was
+
+    QTest::newRow("one row at level 0") << 0 << 0 << 0 << 1 << 40 << 0 << 999;
+    QTest::newRow("one row at level 3") << 3 << 3 << 5 << 1 << 160 << 3 << 999;
+    QTest::newRow("four rows at level 0") << 0 << 0 << 0 << 4 << 1200 << 0 << 999;
+    QTest::newRow("8 to 12 rows scores at level 0, then level 1") << 0 << 0 << 8 << 4 << 1200 << 1 << 810;
+    QTest::newRow("start 1: still level 1 at 19 rows") << 1 << 1 << 18 << 1 << 80 << 1 << 999;
+    QTest::newRow("start 1: level 2 at 20 rows") << 1 << 1 << 19 << 1 << 80 << 2 << 785;
+    QTest::newRow("start 1: level 3 at 30 rows") << 1 << 2 << 28 << 2 << 300 << 3 << 715;
+    QTest::newRow("start 15: still 15 at 159 rows") << 15 << 15 << 158 << 1 << 640 << 15 << 999;
+    QTest::newRow("start 15: 16 at 160 rows") << 15 << 15 << 159 << 1 << 640 << 16 << 40;
+    QTest::newRow("start 15: 20 at 200 rows") << 15 << 19 << 199 << 1 << 800 << 20 << 5;
+    QTest::newRow("start raised to 12 keeps level 7 at 129") << 12 << 7 << 128 << 1 << 320 << 7 << 999;
+    QTest::newRow("start raised to 12: level 13 at 130") << 12 << 7 << 129 << 1 << 320 << 13 << 70;
+    QTest::newRow("start lowered to 0: level 1 at 13 rows") << 0 << 10 << 12 << 1 << 440 << 1 << 810;
+    QTest::newRow("four rows at level 20") << 20 << 20 << 100 << 4 << 25200 << 20 << 999;
+    QTest::newRow("210 rows and more: no change") << 0 << 20 << 209 << 1 << 840 << 20 << 999;
+    QTest::newRow("no rows at a start") << 5 << 5 << 0 << 0 << 0 << 5 << 999;
+}
+
+void TestGame::scoring()
+{
+    QFETCH(int, startLevel);
+    QFETCH(int, level);
+    QFETCH(int, lines);
+    QFETCH(int, rows);
+    QFETCH(int, points);
+    QFETCH(int, newLevel);
+    QFETCH(int, interval);
+    fixture::Game g;
+    util::nStartLevel = static_cast<std::int16_t>(startLevel);
+    g->nLevel = static_cast<std::int16_t>(level);
+    g->nLines = static_cast<std::int16_t>(lines);
+    g->nScore = 1000;
+    g->Timer1.setInterval(999);
+    g->SLL(static_cast<std::int16_t>(rows));
+    QCOMPARE(g->nScore, 1000 + points);
+    QCOMPARE(int(g->nLines), lines + rows);
+    QCOMPARE(int(g->nLevel), newLevel);
+    QCOMPARE(g->Timer1.interval(), interval);
+    QCOMPARE(g->lblScore->text(), QString::number(1000 + points));
+    QCOMPARE(g->lblLevel->text(), QString::number(newLevel));
+    QCOMPARE(g->lblLines->text(), QString::number(lines + rows));
+}
+
+void TestGame::speedTable()
+{
+    const int expected[21] = {870, 810, 785, 715, 630, 540, 430, 340, 265, 195, 170,
+                              145, 110, 70, 60, 50, 40, 30, 20, 10, 5};
+    for (int l = 0; l <= 20; ++l)
+        QCOMPARE(game::Form1::lSpeed(l), expected[l]);
+    QCOMPARE(game::Form1::lSpeed(-1), 0);
+    QCOMPARE(game::Form1::lSpeed(21), 0);
+}
+
+void TestGame::startShowsCounters()
+{
+    fixture::Game g;
+    util::nStartLevel = 4;
+    g->cmdStart_Click();
+    QCOMPARE(g->lblScore->text(), QString("0"));
+    QCOMPARE(g->lblLevel->text(), QString("4"));
+    QCOMPARE(g->lblLines->text(), QString("0"));
+    QCOMPARE(g->Timer1.interval(), 630);
+    QVERIFY(g->Timer1.isActive());
+    QVERIFY(g->startFrame->isHidden());
+}
+
+void TestGame::entryPlaces_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QPoint>("pos"); // pixels
+    QTest::addColumn<int>("nUD");
+    QTest::newRow("straight") << 1 << "ctlLine1" << QPoint(112, -28) << 17;
+    QTest::newRow("square") << 2 << "ctlBlock1" << QPoint(140, 28) << 16;
+    QTest::newRow("T") << 3 << "ctlT1" << QPoint(112, 0) << 16;
+    QTest::newRow("L") << 4 << "ctl11" << QPoint(112, 0) << 16;
+    QTest::newRow("J") << 5 << "ctl71" << QPoint(112, 0) << 16;
+    QTest::newRow("Z") << 6 << "ctlZ1" << QPoint(112, 28) << 16;
+    QTest::newRow("S") << 7 << "ctlS1" << QPoint(112, 28) << 16;
+}
+
+void TestGame::entryPlaces()
+{
+    QFETCH(int, type);
+    QFETCH(QString, name);
+    QFETCH(QPoint, pos);
+    QFETCH(int, nUD);
+    fixture::Game g({type, type % 7 + 1});
+    g->cmdStart_Click();
+    QCOMPARE(g->cMas, name);
+    QCOMPARE(int(g->nObj), type);
+    QCOMPARE(int(g->nObjForm), 1);
+    QCOMPARE(int(g->nLR), 0);
+    QCOMPARE(int(g->nUD), nUD);
+    QCOMPARE(int(g->nUDc), 0);
+    QCOMPARE(g->fallingSprite()->pos(), pos);
+    QVERIFY(!g->fallingSprite()->isHidden());
+    // The preview shows the piece after it, and only that one.
+    QCOMPARE(int(g->nObjNext), type % 7 + 1);
+    for (int t = 1; t <= 7; ++t)
+        QCOMPARE(g->aPreview[t]->isHidden(), t != type % 7 + 1);
+}
+
+void TestGame::pieceFallsAndLocks()
+{
+    fixture::Game g({3, 2, 6});
+    g->nUserFlash = false;
+    g->cmdStart_Click();
+    const QPoint p0 = g->fallingSprite()->pos();
+    g->Timer1_Timer();
+    QCOMPARE(int(g->nUD), 15);
+    QCOMPARE(g->fallingSprite()->pos(), p0 + QPoint(0, 28));
+    // Down to the floor: the T stands on row 1 after 15 steps and locks at the 16th tick.
+    QCOMPARE(tickUntilLock(*g), 15);
+    QCOMPARE(g.boardRows(2), (QStringList {"...###....", "....#....."}));
+    QCOMPARE(g.displayRows(2), (QStringList {"...###....", "....#....."}));
+    QCOMPARE(g->ctlGrid1->cell(5, 1).cFill, kLight);
+    // The square entered at once; the preview shows the Z.
+    QCOMPARE(g->cMas, QString("ctlBlock1"));
+    QVERIFY(g->aFalling[3]->isHidden());
+    QVERIFY(!g->aFalling[2]->isHidden());
+    QVERIFY(!g->aPreview[6]->isHidden() && g->aPreview[2]->isHidden());
+}
+
+void TestGame::lockOnSettledCell()
+{
+    fixture::Game g({2, 2});
+    g->cmdStart_Click();
+    g.settle(rowsOf("....#.....", 15));
+    // The square stands in columns 5 and 6 from row 16 up; row 15 of column 5 is taken.
+    QCOMPARE(tickUntilLock(*g), 1);
+    QCOMPARE(g.boardRows(17).mid(0, 3), (QStringList {"....##....", "....##....", "....#....."}));
+    QCOMPARE(g->ctlGrid1->cell(5, 16).cFill, kMid);
+}
+
+void TestGame::sameTypeTwice()
+{
+    fixture::Game g({3, 3, 3});
+    g->cmdStart_Click();
+    g->ButA();
+    QCOMPARE(g->aFalling[3]->nForm, std::int16_t(2));
+    tickUntilLock(*g);
+    // The same sprite is back at the top, in form 1 and shown.
+    QCOMPARE(g->cMas, QString("ctlT1"));
+    QCOMPARE(g->aFalling[3]->nForm, std::int16_t(1));
+    QCOMPARE(g->aFalling[3]->pos(), QPoint(112, 0));
+    QVERIFY(!g->aFalling[3]->isHidden());
+    QCOMPARE(int(g->nObjForm), 1);
+}
+
+void TestGame::previewOff()
+{
+    fixture::Game g({1, 5});
+    g->mnuOptionsPre->trigger();
+    QVERIFY(!g->nUserPre);
+    g->cmdStart_Click();
+    QCOMPARE(int(g->nObjNext), 5);
+    for (int t = 1; t <= 7; ++t)
+        QVERIFY(g->aPreview[t]->isHidden());
+    g->mnuOptionsPre->trigger();
+    QVERIFY(g->nUserPre);
+    QVERIFY(!g->aPreview[5]->isHidden());
+}
+
+void TestGame::lineClear_data()
+{
+    QTest::addColumn<bool>("flash");
+    QTest::addColumn<int>("type");     // the piece that completes the rows, dropped straight down
+    QTest::addColumn<bool>("turn");    // turned once before it falls
+    QTest::addColumn<QStringList>("before"); // rows top first, the last is row 1
+    QTest::addColumn<QList<int>>("full");
+    QTest::addColumn<QStringList>("after"); // the same rows afterwards
+    QTest::addColumn<int>("points");
+
+    const QStringList one {"#.........", "###....###"};
+    const QStringList oneAfter {"..........", "#........."};
+    QTest::newRow("one row, blinking") << true << 1 << false << one << QList<int> {1} << oneAfter << 40;
+    QTest::newRow("one row, at once") << false << 1 << false << one << QList<int> {1} << oneAfter << 40;
+
+    // An upright straight in column 5 completes rows 1 and 3; row 2 stays.
+    const QStringList two {"..#.......", "####.#####", "##.#.#####", "####.#####"};
+    const QStringList twoAfter {"..........", "..........", "..#.#.....", "##.#######"};
+    QTest::newRow("rows 1 and 3 apart, blinking") << true << 1 << true << two << QList<int> {1, 3} << twoAfter << 100;
+    QTest::newRow("rows 1 and 3 apart, at once") << false << 1 << true << two << QList<int> {1, 3} << twoAfter << 100;
+
+    const QStringList four {"...#......", "####.#####", "####.#####", "####.#####", "####.#####"};
+    const QStringList fourAfter {"..........", "..........", "..........", "..........", "...#......"};
+    QTest::newRow("four rows, blinking") << true << 1 << true << four << QList<int> {1, 2, 3, 4} << fourAfter << 1200;
+    QTest::newRow("four rows, at once") << false << 1 << true << four << QList<int> {1, 2, 3, 4} << fourAfter << 1200;
+}
+
+void TestGame::lineClear()
+{
+    QFETCH(bool, flash);
+    QFETCH(int, type);
+    QFETCH(bool, turn);
+    QFETCH(QStringList, before);
+    QFETCH(QList<int>, full);
+    QFETCH(QStringList, after);
+    QFETCH(int, points);
+    fixture::Game g({type, 2, 6});
+    g->nUserFlash = flash;
+    g->cmdStart_Click();
+    g.settle(before);
+    if (turn)
+        g->ButA();
+    // The piece settles on the stack or in its gap.
+    const int n = tickUntilLock(*g);
+    QVERIFY(n > 0);
+    const int top = int(before.size());
+    if (flash) {
+        QVERIFY(g->TimeFlash.isActive());
+        QVERIFY(!g->Timer1.isEnabled());
+        QCOMPARE(fixture::runState(*g), QString("Clearing rows"));
+        // The rows are empty in the board already, still drawn by the display.
+        for (int r : full) {
+            QVERIFY(!g->nGrid.rowFull(r));
+            QVERIFY(g->ctlGrid1->cell(1, r).bShown);
+        }
+        for (int tick = 1; tick <= 8; ++tick) {
+            const int nUDBefore = g->nUD;
+            g->TimeFlash_Timer();
+            if (tick < 8) {
+                // Covered on the odd ticks, uncovered on the even ones; nothing falls.
+                for (int r : full)
+                    QCOMPARE(g->ctlGrid21->cell(3, r).bShown, tick % 2 == 1);
+                QCOMPARE(int(g->nUD), nUDBefore);
+                QVERIFY(g->TimeFlash.isEnabled());
+            }
+        }
+        for (int r : full)
+            QVERIFY(!g->ctlGrid21->cell(3, r).bShown);
+        QVERIFY(!g->TimeFlash.isEnabled());
+        QCOMPARE(int(g->nFlashTick), 0);
+        QCOMPARE(int(g->nFlashVis), 0);
+    }
+    QCOMPARE(g.boardRows(top), after);
+    QCOMPARE(g.displayRows(top), after);
+    QCOMPARE(g->nScore, points);
+    QCOMPARE(int(g->nLines), int(full.size()));
+    QCOMPARE(g->lblLines->text(), QString::number(full.size()));
+    QVERIFY(g->Timer1.isActive());
+    QCOMPARE(g->cMas, QString("ctlBlock1"));
+    QCOMPARE(int(g->nUD), 16);
+}
+
+void TestGame::flashSwitchedOffWhileBlinking()
+{
+    fixture::Game g({1, 2});
+    g->cmdStart_Click();
+    g.settle({"###....###"});
+    tickUntilLock(*g);
+    g->TimeFlash_Timer(); // row 1 covered
+    QVERIFY(g->ctlGrid21->cell(1, 1).bShown);
+    g->mnuOptionsFlash->trigger();
+    QVERIFY(!g->nUserFlash);
+    g->TimeFlash_Timer();
+    // The removal is finished now, once, and the blinking stops uncovered.
+    QVERIFY(!g->TimeFlash.isEnabled());
+    QVERIFY(!g->ctlGrid21->cell(1, 1).bShown);
+    QCOMPARE(g->nScore, 40);
+    QCOMPARE(int(g->nLines), 1);
+    QCOMPARE(g.boardRows(1), QStringList {".........."});
+    QCOMPARE(g->cMas, QString("ctlBlock1"));
+}
+
+// Ways to reach each state through the handlers.
+enum Setup { Welcome, Ready, Running, Paused, Continued, Clearing, Ending, EndingReset };
+
+static void reach(fixture::Game& g, Setup s)
+{
+    game::Form1& w = *g;
+    switch (s) {
+    case Welcome:
+        return;
+    case Ready:
+        w.mnuFileNewGame_Click();
+        return;
+    case Running:
+        w.cmdStart_Click();
+        return;
+    case Paused:
+        w.cmdStart_Click();
+        w.cmdStart_Click();
+        return;
+    case Continued:
+        w.cmdStart_Click();
+        w.cmdStart_Click();
+        w.cmdStart_Click();
+        return;
+    case Clearing:
+        w.nUserFlash = true;
+        w.cmdStart_Click();
+        g.settle({"##########", "###...####"});
+        w.Timer1_Timer(); // the T (entered with its point down) falls ...
+        tickUntilLock(w);
+        return;
+    case Ending:
+    case EndingReset:
+        w.cmdStart_Click();
+        g.settle(rowsOf("#########.", 15));
+        w.Timer1_Timer(); // the T locks at once; the next finds its place taken
+        if (s == EndingReset)
+            for (int k = 0; k < 21; ++k)
+                w.timeEnd_Timer();
+        return;
+    }
+}
+
+void TestGame::states_data()
+{
+    QTest::addColumn<int>("setup");
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+
+    QTest::newRow("welcome, START") << int(Welcome) << "start" << "Welcome" << "Running";
+    QTest::newRow("welcome, New Game") << int(Welcome) << "new" << "Welcome" << "Ready";
+    QTest::newRow("ready, START") << int(Ready) << "start" << "Ready" << "Running";
+    QTest::newRow("running, START") << int(Running) << "start" << "Running" << "Paused";
+    QTest::newRow("running, New Game") << int(Running) << "new" << "Running" << "Ready";
+    QTest::newRow("running, rows complete, blinking") << int(Running) << "clear-flash" << "Running" << "Clearing rows";
+    QTest::newRow("running, rows complete, at once") << int(Running) << "clear-now" << "Running" << "Running";
+    QTest::newRow("running, entry taken") << int(Running) << "block" << "Running" << "Ending";
+    QTest::newRow("paused, START") << int(Paused) << "start" << "Paused" << "Running";
+    QTest::newRow("paused, New Game") << int(Paused) << "new" << "Paused" << "Ready";
+    QTest::newRow("continued, START pauses again") << int(Continued) << "start" << "Running" << "Paused";
+    QTest::newRow("clearing rows, START") << int(Clearing) << "start" << "Clearing rows" << "Clearing rows";
+    QTest::newRow("clearing rows, eighth tick") << int(Clearing) << "flash8" << "Clearing rows" << "Running";
+    QTest::newRow("ending, START before tick 21") << int(Ending) << "start" << "Ending" << "Ending";
+    QTest::newRow("ending, tick 21 resets") << int(Ending) << "end21" << "Ending" << "Ending (reset)";
+    QTest::newRow("ending after the reset, tick 41") << int(EndingReset) << "end41" << "Ending (reset)" << "Ready";
+    QTest::newRow("ending after the reset, START") << int(EndingReset) << "start" << "Ending (reset)" << "Running";
+}
+
+void TestGame::states()
+{
+    QFETCH(int, setup);
+    QFETCH(QString, event);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    fixture::Game g({3, 3});
+    reach(g, static_cast<Setup>(setup));
+    game::Form1& w = *g;
+    QCOMPARE(fixture::runState(w), before);
+    QCOMPARE(w.mnuFilePause->isEnabled(), before == "Running" || before == "Clearing rows" || before == "Ending");
+
+    if (event == "start") {
+        w.cmdStart_Click();
+    } else if (event == "new") {
+        w.mnuFileNewGame_Click();
+    } else if (event == "clear-flash" || event == "clear-now") {
+        w.nUserFlash = event == "clear-flash";
+        g.settle({"##########", "###...####"});
+        w.Timer1_Timer();
+        tickUntilLock(w);
+    } else if (event == "block") {
+        g.settle(rowsOf("#########.", 15));
+        w.Timer1_Timer();
+    } else if (event == "flash8") {
+        for (int k = 0; k < 8; ++k)
+            w.TimeFlash_Timer();
+    } else if (event == "end21") {
+        for (int k = 0; k < 21; ++k)
+            w.timeEnd_Timer();
+    } else if (event == "end41") {
+        for (int k = 0; k < 20; ++k)
+            w.timeEnd_Timer();
+    }
+    QCOMPARE(fixture::runState(w), after);
+    const bool pauseEnabled = after == "Running" || after == "Clearing rows" || after == "Ending";
+    QCOMPARE(w.mnuFilePause->isEnabled(), pauseEnabled);
+    QCOMPARE(w.ctlGrid21->cell(1, 1).bShown && w.ctlGrid21->message()->isVisibleTo(w.ctlGrid21), after == "Paused");
+}
+
+void TestGame::pauseContinueTakesAStep()
+{
+    fixture::Game g({3, 3});
+    g->cmdStart_Click();
+    g->cmdStart_Click();
+    QCOMPARE(g->cmdStart->Tag, QString("114"));
+    QVERIFY(!g->ctlGrid21->message()->isHidden());
+    // While paused the piece does not fall but still moves sideways.
+    g->Form_KeyDown(40);
+    QCOMPARE(int(g->nUD), 16);
+    g->Form_KeyDown(37);
+    QCOMPARE(int(g->nLR), -1);
+    g->cmdStart_Click();
+    QCOMPARE(int(g->nUD), 15);
+    QCOMPARE(g->cmdStart->Tag, QString("0"));
+    QCOMPARE(g->cmdStart->text(), QString("&PAUSE"));
+    QVERIFY(g->ctlGrid21->message()->isHidden());
+    QVERIFY(!g->ctlGrid21->cell(5, 5).bShown);
+}
+
+void TestGame::newGameWhilePausedRunsOneStep()
+{
+    // The step locks the piece and completes a row: the blink runs on after
+    // the reset and scores into the old counters, then starts the gravity.
+    fixture::Game g({1, 3, 2});
+    g->cmdStart_Click();
+    g.settle({"###....###"});
+    for (int k = 0; k < 15; ++k)
+        g->Timer1_Timer();
+    QCOMPARE(int(g->nUD), 2);
+    g->Timer1_Timer();
+    QCOMPARE(int(g->nUD), 1);
+    g->cmdStart_Click(); // pause on the floor
+    g->mnuFileNewGame_Click();
+    QCOMPARE(fixture::runState(*g), QString("Ready"));
+    QVERIFY(g->TimeFlash.isEnabled());
+    QCOMPARE(g.boardRows(1), QStringList {".........."});
+    for (int k = 0; k < 8; ++k)
+        g->TimeFlash_Timer();
+    QCOMPARE(g->nScore, 40);
+    QVERIFY(g->Timer1.isEnabled());
+    QCOMPARE(g->cmdStart->text(), QString("&START"));
+    QCOMPARE(g->cMas, QString("ctlT1"));
+    // The next START begins a proper new game.
+    g->cmdStart_Click();
+    QCOMPARE(g->nScore, 0);
+    QCOMPARE(g->cmdStart->text(), QString("&PAUSE"));
+}
+
+void TestGame::startDuringEndAnimation()
+{
+    fixture::Game g({3, 3, 2, 2});
+    reach(g, EndingReset);
+    QVERIFY(g->ctlGrid1->isOverShown());
+    g->cmdStart_Click();
+    QVERIFY(!g->ctlGrid1->isOverShown());
+    QVERIFY(g->Timer1.isActive() && g->timeEnd.isActive());
+    // Both run side by side; the curtain finishes and the table sees the new score.
+    g->Timer1_Timer();
+    for (int k = 0; k < 20; ++k)
+        g->timeEnd_Timer();
+    QVERIFY(!g->timeEnd.isEnabled());
+    QCOMPARE(util::nFinalScore, g->nScore);
+    QVERIFY(g->Timer1.isActive());
+}
+
+void TestGame::moves_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("form");
+    QTest::addColumn<int>("lr");
+    QTest::addColumn<int>("ud");
+    QTest::addColumn<QStringList>("board"); // rows top first, last is row 1
+    QTest::addColumn<QString>("move");      // "left", "right", "turn"
+    QTest::addColumn<bool>("allowed");
+
+    const QStringList empty {".........."};
+    QTest::newRow("square at the left wall") << 2 << 1 << -4 << 5 << empty << "left" << false;
+    QTest::newRow("square next to the left wall") << 2 << 1 << -3 << 5 << empty << "left" << true;
+    QTest::newRow("square at the right wall") << 2 << 1 << 4 << 5 << empty << "right" << false;
+    QTest::newRow("square into a settled cell") << 2 << 1 << 0 << 1 << QStringList {"...#......"} << "left" << false;
+    QTest::newRow("square into a settled cell on the right") << 2 << 1 << 0 << 1 << QStringList {"......#..."} << "right" << false;
+    QTest::newRow("flat straight on the floor cannot turn") << 1 << 1 << 0 << 1 << empty << "turn" << false;
+    QTest::newRow("flat straight one up turns") << 1 << 1 << 0 << 2 << empty << "turn" << true;
+    QTest::newRow("flat straight one up, blocked above") << 1 << 1 << 0 << 2 << QStringList {"....#.....", "..........", "..........", ".........."} << "turn" << false;
+    QTest::newRow("upright straight in column 10") << 1 << 2 << 5 << 5 << empty << "turn" << false;
+    QTest::newRow("upright straight in column 9") << 1 << 2 << 4 << 5 << empty << "turn" << false;
+    QTest::newRow("upright straight in column 8") << 1 << 2 << 3 << 5 << empty << "turn" << true;
+    QTest::newRow("upright straight in column 1") << 1 << 2 << -4 << 5 << empty << "turn" << false;
+    QTest::newRow("T in form 3 on the floor") << 3 << 3 << 0 << 0 << empty << "turn" << false;
+    QTest::newRow("L in form 3 on the floor") << 4 << 3 << 0 << 0 << empty << "turn" << false;
+    QTest::newRow("T from form 2 to 3, blocked one row up") << 3 << 2 << 0 << 1 << QStringList {"....#.....", "..........", ".........."} << "turn" << false;
+    QTest::newRow("square turns in place") << 2 << 1 << 0 << 5 << empty << "turn" << true;
+}
+
+void TestGame::moves()
+{
+    QFETCH(int, type);
+    QFETCH(int, form);
+    QFETCH(int, lr);
+    QFETCH(int, ud);
+    QFETCH(QStringList, board);
+    QFETCH(QString, move);
+    QFETCH(bool, allowed);
+    fixture::Game g({type, type});
+    g->cmdStart_Click();
+    g.settle(board);
+    game::Form1& w = *g;
+    pieces::PieceSprite* s = w.fallingSprite();
+    for (int k = 1; k < form; ++k) {
+        s->ButA();
+        w.nObjForm = static_cast<std::int16_t>(board::nextForm(type, w.nObjForm));
+    }
+    w.nUDc = static_cast<std::int16_t>(board::formUDc(type, form));
+    w.nLR = static_cast<std::int16_t>(lr);
+    w.nUD = static_cast<std::int16_t>(ud);
+    const QPoint p0 = s->pos();
+    const int nForm0 = s->nForm;
+    if (move == "left")
+        w.oLeft();
+    else if (move == "right")
+        w.oRight();
+    else
+        w.ButA();
+    if (move == "turn") {
+        const int expectForm = allowed ? board::nextForm(type, form) : form;
+        QCOMPARE(int(w.nObjForm), expectForm);
+        QCOMPARE(int(s->nForm), allowed ? board::nextForm(type, nForm0) : nForm0);
+        QCOMPARE(int(w.nUDc), board::formUDc(type, expectForm));
+        QCOMPARE(s->pos(), p0);
+        QCOMPARE(int(w.nLR), lr);
+    } else {
+        const int d = move == "left" ? -1 : 1;
+        QCOMPARE(int(w.nLR), allowed ? lr + d : lr);
+        QCOMPARE(s->pos(), allowed ? p0 + QPoint(28 * d, 0) : p0);
+    }
+}
+
+void TestGame::keysThroughEvents_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("keypad");
+    QTest::addColumn<QString>("effect");
+    QTest::newRow("Left arrow") << int(Qt::Key_Left) << false << "left";
+    QTest::newRow("keypad 1, Num Lock off (End)") << int(Qt::Key_End) << true << "left";
+    QTest::newRow("keypad 1") << int(Qt::Key_1) << true << "left";
+    QTest::newRow("digit 1") << int(Qt::Key_1) << false << "left";
+    QTest::newRow("keypad 4, Num Lock off") << int(Qt::Key_Left) << true << "left";
+    QTest::newRow("keypad 4, Num Lock on") << int(Qt::Key_4) << true << "none";
+    QTest::newRow("Right arrow") << int(Qt::Key_Right) << false << "right";
+    QTest::newRow("keypad 3, Num Lock off (Page Down)") << int(Qt::Key_PageDown) << true << "right";
+    QTest::newRow("keypad 3") << int(Qt::Key_3) << true << "right";
+    QTest::newRow("digit 3") << int(Qt::Key_3) << false << "right";
+    QTest::newRow("Up arrow") << int(Qt::Key_Up) << false << "turn";
+    QTest::newRow("keypad 5, Num Lock off (Clear)") << int(Qt::Key_Clear) << true << "turn";
+    QTest::newRow("keypad 5") << int(Qt::Key_5) << true << "turn";
+    QTest::newRow("digit 5") << int(Qt::Key_5) << false << "turn";
+    QTest::newRow("keypad 8, Num Lock off") << int(Qt::Key_Up) << true << "turn";
+    QTest::newRow("Down arrow") << int(Qt::Key_Down) << false << "down";
+    QTest::newRow("keypad 2") << int(Qt::Key_2) << true << "down";
+    QTest::newRow("digit 2") << int(Qt::Key_2) << false << "down";
+    QTest::newRow("digit 4 does nothing") << int(Qt::Key_4) << false << "none";
+    QTest::newRow("Space does nothing") << int(Qt::Key_Space) << false << "none";
+    QTest::newRow("shift is ignored: shifted Left") << int(Qt::Key_Left) << false << "left";
+}
+
+void TestGame::keysThroughEvents()
+{
+    QFETCH(int, key);
+    QFETCH(bool, keypad);
+    QFETCH(QString, effect);
+    fixture::Game g({3, 3});
+    g.w->show();
+    QVERIFY(QTest::qWaitForWindowActive(g.w.get()));
+    g->cmdStart_Click();
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : g->wClient;
+    Qt::KeyboardModifiers mods = keypad ? Qt::KeypadModifier : Qt::NoModifier;
+    if (QString(QTest::currentDataTag()).startsWith("shift"))
+        mods |= Qt::ShiftModifier;
+    QTest::keyClick(target, static_cast<Qt::Key>(key), mods);
+    QCOMPARE(int(g->nLR), effect == "left" ? -1 : effect == "right" ? 1 : 0);
+    QCOMPARE(int(g->nObjForm), effect == "turn" ? 2 : 1);
+    QCOMPARE(int(g->nUD), effect == "down" ? 15 : 16);
+    QCOMPARE(fixture::runState(*g), QString("Running"));
+}
+
+void TestGame::downKeyOnlyWhileRunning()
+{
+    fixture::Game g({3, 3});
+    g.w->show();
+    QVERIFY(QTest::qWaitForWindowActive(g.w.get()));
+    QTest::keyClick(g->wClient, Qt::Key_Down);
+    QTest::keyClick(g->wClient, Qt::Key_Left);
+    QTest::keyClick(g->wClient, Qt::Key_Up);
+    // Before the first piece the keys do nothing.
+    QCOMPARE(int(g->nLR), 0);
+    QCOMPARE(int(g->nObjForm), 0);
+    QVERIFY(g->cMas.isEmpty());
+}
+
+void TestGame::enterAndShortcuts()
+{
+    fixture::Game g({3, 3});
+    g.w->show();
+    QVERIFY(QTest::qWaitForWindowActive(g.w.get()));
+    QTest::keyClick(g->wClient, Qt::Key_Return);
+    QCOMPARE(fixture::runState(*g), QString("Running"));
+    QTest::keyClick(g->wClient, Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(fixture::runState(*g), QString("Paused"));
+    // Ctrl+P is disabled while paused; only START continues.
+    QTest::keyClick(g->wClient, Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(fixture::runState(*g), QString("Paused"));
+    QTest::keyClick(g->wClient, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(fixture::runState(*g), QString("Running"));
+    QTest::keyClick(g->wClient, Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(fixture::runState(*g), QString("Ready"));
+    QVERIFY(g->fallingSprite()->isHidden());
+}
+
+void TestGame::levelChosenDuringGame()
+{
+    fixture::Game g({3, 3});
+    util::nStartLevel = 2;
+    g->cmdStart_Click();
+    util::nStartLevel = 9;
+    // Neither the label nor the running level change at once.
+    QCOMPARE(g->lblLevel->text(), QString("2"));
+    QCOMPARE(int(g->nLevel), 2);
+    g->mnuFileNewGame_Click();
+    QCOMPARE(g->lblLevel->text(), QString("9"));
+    // The score and rows labels keep their values until START.
+    g->nScore = 77;
+    g->cmdStart_Click();
+    QCOMPARE(g->lblLevel->text(), QString("9"));
+    QCOMPARE(g->Timer1.interval(), 195);
+}
+
+QTEST_MAIN(TestGame)
+#include "tst_game.moc"
