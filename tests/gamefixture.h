@@ -8,6 +8,7 @@
 #include "game/run.h"
 #include "pieces/piecesprite.h"
 #include "board/catalogue.h"
+#include "platform/accessibility.h"
 #include "platform/random.h"
 #include "platform/settingsstore.h"
 #include "platform/twips.h"

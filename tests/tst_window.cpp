@@ -21,6 +21,7 @@ private slots:
     void captionByBuild_data();
     void captionByBuild();
     void welcomePicture();
+    void accessibleNames();
 };
 
 void TestWindow::clientAreaSize()
@@ -189,6 +190,26 @@ void TestWindow::welcomePicture()
         }
     QVERIFY(light > 500);
     QVERIFY(mid > 500);
+}
+
+void TestWindow::accessibleNames()
+{
+    // The counters read as what they count, and the well tells of pauses
+    // and the end of a game.
+    fixture::Game g({3, 3});
+    util::nStartLevel = 3;
+    g->cmdStart_Click();
+    g->nScore = 1160;
+    g->SLL(1);
+    QCOMPARE(g->lblScore->accessibleName(), QString("Score 1320"));
+    QCOMPARE(g->lblLevel->accessibleName(), QString("Level 3"));
+    QCOMPARE(g->lblLines->accessibleName(), QString("Lines 1"));
+    g->cmdStart_Click();
+    QCOMPARE(g->wClient->accessibleDescription(), QString("Paused"));
+    g->cmdStart_Click();
+    QCOMPARE(g->wClient->accessibleDescription(), QString("Playing"));
+    QVERIFY(!g->cmdStart->accessibleDescription().isEmpty());
+    util::nStartLevel = 0;
 }
 
 QTEST_MAIN(TestWindow)

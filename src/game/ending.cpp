@@ -5,6 +5,7 @@
 #include "game/form1.h"
 
 #include "display/ctlgrid2.h"
+#include "platform/accessibility.h"
 #include "scores/util.h"
 
 namespace game {
@@ -12,8 +13,10 @@ namespace game {
 void Form1::timeEnd_Timer()
 {
     nEndTick = static_cast<std::int16_t>(nEndTick + 1);
-    if (nEndTick == 21)
+    if (nEndTick == 21) {
         GameReset(0);
+        platform::announce(wClient, QStringLiteral("Game over"));
+    }
     if (nEndTick >= 1 && nEndTick <= 20) {
         ctlGrid21->gLine(1, nEndTick);
     } else if (nEndTick >= 21 && nEndTick <= 40) {

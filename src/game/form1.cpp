@@ -7,6 +7,7 @@
 #include "display/ctlgrid.h"
 #include "display/ctlgrid2.h"
 #include "game/pictures.h"
+#include "platform/accessibility.h"
 #include "pieces/piecesprite.h"
 #include "platform/colours.h"
 #include "platform/fonts.h"
@@ -50,6 +51,14 @@ QLabel* makeLabel(const QString& cName, const QString& cText, double dPoints, Qt
     l->setObjectName(cName);
     l->setTextFormat(Qt::PlainText);
     l->setFont(fonts::arialBlack(dPoints));
+    l->setAlignment(align);
+    return l;
+}
+
+platform::Counter* makeCounter(const QString& cName, const QString& cWord, Qt::Alignment align, QWidget* parent)
+{
+    auto* l = new platform::Counter(cName, cWord, parent);
+    l->setFont(fonts::arialBlack(18));
     l->setAlignment(align);
     return l;
 }
@@ -120,6 +129,7 @@ void Form1::buildChildren()
     wClient = new ClientArea(this);
     wClient->setFixedSize(twips::size(7290, 7575));
     wClient->setFocusPolicy(Qt::StrongFocus);
+    wClient->setAccessibleName(QStringLiteral("Well"));
     setCentralWidget(wClient);
     wClient->setFocus();
 
@@ -136,7 +146,7 @@ void Form1::buildChildren()
     // The counters.
     Frame2 = new platform::FrameBox(QStringLiteral("Frame2"), colours::kSilver, wClient);
     Frame2->setGeometry(twips::rect(5085, 495, 1920, 1005));
-    lblScore = makeLabel(QStringLiteral("lblScore"), QStringLiteral("0"), 18, Qt::AlignRight | Qt::AlignVCenter, Frame2);
+    lblScore = makeCounter(QStringLiteral("lblScore"), QStringLiteral("Score"), Qt::AlignRight | Qt::AlignVCenter, Frame2);
     lblScore->setGeometry(twips::rect(60, 390, 1725, 585));
     Frame3 = new platform::FrameBox(QStringLiteral("Frame3"), colours::kSilver, wClient);
     Frame3->setGeometry(twips::rect(5310, 300, 1470, 555));
@@ -147,14 +157,14 @@ void Form1::buildChildren()
     Frame4->setGeometry(twips::rect(5085, 1740, 1920, 1155));
     Label2 = makeLabel(QStringLiteral("Label2"), QStringLiteral("LEVEL"), 14.25, Qt::AlignCenter, Frame4);
     Label2->setGeometry(twips::rect(0, 45, 1920, 450));
-    lblLevel = makeLabel(QStringLiteral("lblLevel"), QStringLiteral("0"), 18, Qt::AlignCenter, Frame4);
+    lblLevel = makeCounter(QStringLiteral("lblLevel"), QStringLiteral("Level"), Qt::AlignCenter, Frame4);
     lblLevel->setGeometry(twips::rect(240, 480, 1455, 480));
 
     Frame6 = new platform::FrameBox(QStringLiteral("Frame6"), colours::kSilver, wClient);
     Frame6->setGeometry(twips::rect(5085, 3135, 1920, 1155));
     Label1 = makeLabel(QStringLiteral("Label1"), QStringLiteral("LINES"), 14.25, Qt::AlignCenter, Frame6);
     Label1->setGeometry(twips::rect(0, 45, 1920, 450));
-    lblLines = makeLabel(QStringLiteral("lblLines"), QStringLiteral("0"), 18, Qt::AlignCenter, Frame6);
+    lblLines = makeCounter(QStringLiteral("lblLines"), QStringLiteral("Lines"), Qt::AlignCenter, Frame6);
     lblLines->setGeometry(twips::rect(-60, 480, 2070, 480));
 
     cmdStart = new platform::CommandButton(QStringLiteral("cmdStart"), QStringLiteral("&START"), wClient);
@@ -162,6 +172,7 @@ void Form1::buildChildren()
     cmdStart->setGeometry(twips::rect(5100, 4545, 1920, 510));
     // Keys belong to the well: the button is clicked by the mouse or by Enter.
     cmdStart->setFocusPolicy(Qt::NoFocus);
+    cmdStart->setAccessibleDescription(QStringLiteral("Starts, pauses and continues the game; Enter does the same"));
     connect(cmdStart, &QPushButton::clicked, this, &Form1::cmdStart_Click);
 
     // The preview of the next piece.

@@ -29,6 +29,7 @@ class QMenu;
 
 namespace platform {
 class CommandButton;
+class Counter;
 class FrameBox;
 class KeyPreview;
 class SettingsStore;
@@ -83,11 +84,11 @@ public:
     platform::FrameBox* Frame3;
     platform::FrameBox* Frame4;
     platform::FrameBox* Frame6;
-    QLabel* lblScore;
+    platform::Counter* lblScore;
     QLabel* lblScoreb;
-    QLabel* lblLevel;
+    platform::Counter* lblLevel;
     QLabel* Label2;
-    QLabel* lblLines;
+    platform::Counter* lblLines;
     QLabel* Label1;
     platform::CommandButton* cmdStart;
     std::array<pieces::PieceSprite*, 8> aPreview {};  // ctlLineX ... ctlSX by type; entry 0 unused

@@ -4,6 +4,7 @@
 // window may change while a game runs.
 #include "game/form1.h"
 
+#include "platform/accessibility.h"
 #include "scores/util.h"
 
 #include <QLabel>
@@ -43,9 +44,9 @@ void Form1::SLL(std::int16_t nRows)
             Timer1.setInterval(lSpeed(k));
         }
     }
-    lblScore->setText(QString::number(nScore));
-    lblLevel->setText(QString::number(nLevel));
-    lblLines->setText(QString::number(nLines));
+    lblScore->setValue(nScore);
+    lblLevel->setValue(nLevel);
+    lblLines->setValue(nLines);
 }
 
 } // namespace game

@@ -10,6 +10,7 @@
 #include "display/ctlgrid.h"
 #include "display/ctlgrid2.h"
 #include "pieces/piecesprite.h"
+#include "platform/accessibility.h"
 #include "platform/widgets.h"
 #include "scores/util.h"
 
@@ -29,7 +30,7 @@ void Form1::cmdStart_Click()
 {
     if (!startFrame->isHidden()) {
         GameReset(1);
-        lblLevel->setText(QString::number(util::nStartLevel));
+        lblLevel->setValue(util::nStartLevel);
         Timer1.setEnabled(false);
         startFrame->hide();
     }
@@ -49,6 +50,7 @@ void Form1::cmdStart_Click()
             nScore = 0;
             nLines = 0;
             SLL(0);
+            platform::announce(wClient, QStringLiteral("New game"));
         } else {
             // The paused game continues, with one gravity step at once.
             cmdStart->Tag = kContinuedTag;
@@ -57,6 +59,7 @@ void Form1::cmdStart_Click()
             ctlGrid21->gPause(false);
             cmdStart->setText(kPause);
             mnuFilePause->setEnabled(true);
+            platform::announce(wClient, QStringLiteral("Playing"));
         }
     } else if (Timer1.isEnabled()) {
         Timer1.setEnabled(false);
@@ -64,6 +67,7 @@ void Form1::cmdStart_Click()
         cmdStart->setText(kStart);
         mnuFilePause->setEnabled(false);
         cmdStart->Tag = kPausedTag;
+        platform::announce(wClient, QStringLiteral("Paused"));
     }
 }
 
@@ -73,7 +77,7 @@ void Form1::mnuFileNewGame_Click()
         cmdStart_Click();
     startFrame->hide();
     GameReset(1);
-    lblLevel->setText(QString::number(util::nStartLevel));
+    lblLevel->setValue(util::nStartLevel);
     Timer1.setEnabled(false);
 }
 

@@ -7,6 +7,7 @@
 // qualifying score is lost.
 #include "game/form1.h"
 
+#include "platform/accessibility.h"
 #include "scores/frmscore.h"
 #include "scores/frmscorename.h"
 #include "scores/util.h"
@@ -56,6 +57,7 @@ void Form1::offerScore(std::int32_t nOffered)
         for (int j = 4; j > i; --j)
             util::aScores[static_cast<std::size_t>(j)] = util::aScores[static_cast<std::size_t>(j - 1)];
         util::aScores[static_cast<std::size_t>(i)] = {util::cPlayerName, QString::number(nOffered)};
+        platform::announce(wClient, QStringLiteral("New high score, rank %1").arg(i));
     }
     showScoreWindow();
 

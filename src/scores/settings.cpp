@@ -8,6 +8,7 @@
 // 2,147,483,647 counts as 0 but is kept as written; a name is kept as it is.
 #include "game/form1.h"
 
+#include "platform/accessibility.h"
 #include "platform/settingsstore.h"
 #include "scores/util.h"
 
@@ -85,7 +86,7 @@ void Form1::LoadSettings()
         e.cName = sStore.read(kApp, kList, QStringLiteral("N%1").arg(k));
         e.cScore = sStore.read(kApp, kList, QStringLiteral("S%1").arg(k));
     }
-    lblLevel->setText(QString::number(util::nStartLevel));
+    lblLevel->setValue(util::nStartLevel);
 }
 
 void Form1::SaveSettings()
