@@ -11,7 +11,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegularExpression>
-#include <cassert>
 
 namespace display {
 
@@ -52,8 +51,7 @@ ctlGrid::ctlGrid(const QString& cName, QWidget* parent)
     setObjectName(cName);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     resize(twips::size(4590, 10680));
-    for (BoardCell& c : aCells)
-        c.cFill = colours::kLightGrey;
+    tCells.forEach([](BoardCell& c) { c.cFill = colours::kLightGrey; });
 
     wFrame1 = new OverPanel(this);
     wFrame1->setObjectName(QStringLiteral("Frame1"));
@@ -97,7 +95,7 @@ QRect ctlGrid::cellRect(int nCol, int nRow)
 
 const BoardCell& ctlGrid::cell(int nCol, int nRow) const
 {
-    return const_cast<ctlGrid*>(this)->cellRef(nCol, nRow);
+    return tCells.at(nCol, nRow);
 }
 
 const BoardCell& ctlGrid::cell(const QString& cName) const
@@ -106,57 +104,29 @@ const BoardCell& ctlGrid::cell(const QString& cName) const
     return cell(p.x(), p.y());
 }
 
-BoardCell& ctlGrid::cellRef(int nCol, int nRow)
-{
-    const bool bInside = nCol >= 1 && nCol <= kCols && nRow >= 1 && nRow <= kRows;
-    assert(bInside);
-    if (!bInside) {
-        bcSink = BoardCell {};
-        return bcSink;
-    }
-    return aCells[static_cast<std::size_t>((nRow - 1) * kCols + (nCol - 1))];
-}
-
 void ctlGrid::setCell(int nCol, int nRow, const BoardCell& bc)
 {
-    cellRef(nCol, nRow) = bc;
+    tCells.at(nCol, nRow) = bc;
     update(cellRect(nCol, nRow));
     refreshMask();
 }
 
 void ctlGrid::refreshMask()
 {
-    QRegion rShown;
-    for (int r = 1; r <= kRows; ++r) {
-        // One rectangle for each run of shown cells in a row.
-        for (int c = 1; c <= kCols; ++c) {
-            if (!cell(c, r).bShown)
-                continue;
-            int e = c;
-            while (e < kCols && cell(e + 1, r).bShown)
-                ++e;
-            rShown += cellRect(c, r).united(cellRect(e, r));
-            c = e;
-        }
-    }
+    QRegion rShown = tCells.shownRegion(&ctlGrid::cellRect);
     if (isOverShown()) {
         rShown += wFrame1->geometry();
         rShown += lLabel2->geometry();
         rShown += lLabel3->geometry();
         rShown += lLabel4->geometry();
     }
-    // An empty mask would mean no mask at all; one pixel of the top row, far
-    // above the client area, stands for nothing shown.
-    if (rShown.isEmpty())
-        rShown = QRegion(0, 0, 1, 1);
-    if (rShown != mask())
-        setMask(rShown);
+    maskTo(this, rShown);
 }
 
 void ctlGrid::gCell()
 {
     const QPoint p = parseName(cXY);
-    BoardCell& c = cellRef(p.x(), p.y());
+    BoardCell& c = tCells.at(p.x(), p.y());
     c.bShown = true;
     c.cFill = cColor;
     update(cellRect(p.x(), p.y()));
@@ -185,7 +155,7 @@ void ctlGrid::gComp(std::int16_t nMAS, std::int16_t L1, std::int16_t L2, std::in
             --L[static_cast<std::size_t>(i)];
         for (int r = j; r <= 19; ++r)
             for (int c = 1; c <= kCols; ++c)
-                cellRef(c, r) = cellRef(c, r + 1);
+                tCells.at(c, r) = tCells.at(c, r + 1);
         nLowest = std::min(nLowest, j);
     }
     if (nLowest <= 19) {
@@ -196,8 +166,7 @@ void ctlGrid::gComp(std::int16_t nMAS, std::int16_t L1, std::int16_t L2, std::in
 
 void ctlGrid::gClear()
 {
-    for (BoardCell& c : aCells)
-        c.bShown = false;
+    tCells.forEach([](BoardCell& c) { c.bShown = false; });
     update();
     refreshMask();
 }
@@ -230,16 +199,9 @@ QLabel* ctlGrid::word(int n) const
 void ctlGrid::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
-    for (int r = 1; r <= kRows; ++r) {
-        for (int c = 1; c <= kCols; ++c) {
-            const BoardCell& bc = cell(c, r);
-            if (!bc.bShown)
-                continue;
-            const QRect rc = cellRect(c, r);
-            if (event->rect().intersects(rc))
-                platform::drawCell(p, rc.x(), rc.y(), bc.cFill, colours::kBlack);
-        }
-    }
+    tCells.paintShown(event->rect(), &ctlGrid::cellRect, [&](const QRect& rc, const BoardCell& bc) {
+        platform::drawCell(p, rc.x(), rc.y(), bc.cFill, colours::kBlack);
+    });
 }
 
 } // namespace display

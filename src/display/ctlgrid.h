@@ -10,9 +10,10 @@
 // repaints nothing of it.
 #pragma once
 
+#include "display/celltable.h"
+
 #include <QColor>
 #include <QWidget>
-#include <array>
 #include <cstdint>
 
 class QLabel;
@@ -65,12 +66,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    BoardCell& cellRef(int nCol, int nRow);
     void gCell();
     void refreshMask();
 
-    std::array<BoardCell, kCols * kRows> aCells;
-    BoardCell bcSink; // what an access outside the grid reaches
+    CellTable<BoardCell, kCols, kRows> tCells;
     QString cXY;      // the name of the cell gCell shows next
     QColor cColor;    // the colour gCell gives it
 

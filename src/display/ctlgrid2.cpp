@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
-#include <cassert>
 
 namespace display {
 
@@ -20,10 +19,10 @@ ctlGrid2::ctlGrid2(const QString& cName, QWidget* parent)
     setObjectName(cName);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     resize(twips::size(4590, 9075));
-    for (OverlayCell& c : aCells) {
+    tCells.forEach([](OverlayCell& c) {
         c.cFill = colours::kSilver;
         c.cOutline = colours::kSilver;
-    }
+    });
     lLabel1 = new QLabel(QStringLiteral("   HIT    START TO CONTINUE GAME "), this);
     lLabel1->setObjectName(QStringLiteral("Label1"));
     lLabel1->setFont(fonts::arialBlack(24));
@@ -36,26 +35,10 @@ ctlGrid2::ctlGrid2(const QString& cName, QWidget* parent)
 
 void ctlGrid2::refreshMask()
 {
-    QRegion rShown;
-    for (int r = 1; r <= kRows; ++r) {
-        for (int c = 1; c <= kCols; ++c) {
-            if (!cell(c, r).bShown)
-                continue;
-            int e = c;
-            while (e < kCols && cell(e + 1, r).bShown)
-                ++e;
-            rShown += cellRect(c, r).united(cellRect(e, r));
-            c = e;
-        }
-    }
+    QRegion rShown = tCells.shownRegion(&ctlGrid2::cellRect);
     if (!lLabel1->isHidden())
         rShown += lLabel1->geometry();
-    // An empty mask would mean no mask at all; one pixel of row 20, above the
-    // client area, stands for nothing shown.
-    if (rShown.isEmpty())
-        rShown = QRegion(0, 0, 1, 1);
-    if (rShown != mask())
-        setMask(rShown);
+    maskTo(this, rShown);
 }
 
 QRect ctlGrid2::cellRect(int nCol, int nRow)
@@ -65,7 +48,7 @@ QRect ctlGrid2::cellRect(int nCol, int nRow)
 
 const OverlayCell& ctlGrid2::cell(int nCol, int nRow) const
 {
-    return const_cast<ctlGrid2*>(this)->cellRef(nCol, nRow);
+    return tCells.at(nCol, nRow);
 }
 
 const OverlayCell& ctlGrid2::cell(const QString& cName) const
@@ -74,21 +57,10 @@ const OverlayCell& ctlGrid2::cell(const QString& cName) const
     return cell(p.x(), p.y());
 }
 
-OverlayCell& ctlGrid2::cellRef(int nCol, int nRow)
-{
-    const bool bInside = nCol >= 1 && nCol <= kCols && nRow >= 1 && nRow <= kRows;
-    assert(bInside);
-    if (!bInside) {
-        ocSink = OverlayCell {};
-        return ocSink;
-    }
-    return aCells[static_cast<std::size_t>((nRow - 1) * kCols + (nCol - 1))];
-}
-
 void ctlGrid2::setRow(int ncY, bool bShown, const QColor& cFill, const QColor& cOutline)
 {
     for (int c = 1; c <= kCols; ++c) {
-        OverlayCell& oc = cellRef(c, ncY);
+        OverlayCell& oc = tCells.at(c, ncY);
         oc.bShown = bShown;
         oc.cFill = cFill;
         oc.cOutline = cOutline;
@@ -118,8 +90,7 @@ void ctlGrid2::gLine(int nVis, std::int16_t ncY)
 void ctlGrid2::gPause(bool lVis)
 {
     lLabel1->setVisible(lVis);
-    for (OverlayCell& c : aCells)
-        c.bShown = lVis;
+    tCells.forEach([lVis](OverlayCell& c) { c.bShown = lVis; });
     update();
     refreshMask();
 }
@@ -127,16 +98,9 @@ void ctlGrid2::gPause(bool lVis)
 void ctlGrid2::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
-    for (int r = 1; r <= kRows; ++r) {
-        for (int c = 1; c <= kCols; ++c) {
-            const OverlayCell& oc = cell(c, r);
-            if (!oc.bShown)
-                continue;
-            const QRect rc = cellRect(c, r);
-            if (event->rect().intersects(rc))
-                platform::drawCell(p, rc.x(), rc.y(), oc.cFill, oc.cOutline);
-        }
-    }
+    tCells.paintShown(event->rect(), &ctlGrid2::cellRect, [&](const QRect& rc, const OverlayCell& oc) {
+        platform::drawCell(p, rc.x(), rc.y(), oc.cFill, oc.cOutline);
+    });
 }
 
 } // namespace display

@@ -8,9 +8,10 @@
 // silver) looks like empty well, the curtain pair is light grey with black.
 #pragma once
 
+#include "display/celltable.h"
+
 #include <QColor>
 #include <QWidget>
-#include <array>
 #include <cstdint>
 
 class QLabel;
@@ -51,12 +52,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    OverlayCell& cellRef(int nCol, int nRow);
     void setRow(int ncY, bool bShown, const QColor& cFill, const QColor& cOutline);
     void refreshMask();
 
-    std::array<OverlayCell, kCols * kRows> aCells;
-    OverlayCell ocSink;
+    CellTable<OverlayCell, kCols, kRows> tCells;
     QLabel* lLabel1;
 };
 
