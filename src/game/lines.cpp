@@ -6,6 +6,8 @@
 #include "display/ctlgrid.h"
 #include "display/ctlgrid2.h"
 
+#include <cassert>
+
 namespace game {
 
 void Form1::LineCheck()
@@ -15,8 +17,12 @@ void Form1::LineCheck()
     for (int r = 1; r <= 24; ++r) {
         if (nGrid.rowFull(r)) {
             nGrid.clearRow(r);
-            nMAS = static_cast<std::int16_t>(nMAS + 1);
-            aList[static_cast<std::size_t>(nMAS)] = static_cast<std::int16_t>(r);
+            // One lock completes at most four rows: a piece spans four rows at most.
+            assert(nMAS < 4);
+            if (nMAS < 4) {
+                nMAS = static_cast<std::int16_t>(nMAS + 1);
+                aList[static_cast<std::size_t>(nMAS)] = static_cast<std::int16_t>(r);
+            }
         }
     }
     if (nMAS == 0) {
