@@ -213,9 +213,9 @@ void TestDialogs::windowFrames_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QSize>("client"); // outer twips less a 90 x 375 border, in pixels
 
-    QTest::newRow("table 6750 x 4290") << "frmScore" << "High Scores" << QSize(444, 261);
-    QTest::newRow("name entry 5325 x 3075") << "frmScoreName" << "Kelvarin QX" << QSize(349, 180);
-    QTest::newRow("starting level 3420 x 3465") << "frmLevel" << "Starting Level..." << QSize(222, 206);
+    QTest::newRow("table 6750 x 4290") << "frmScore" << "High Scores" << QSize(444, 281);
+    QTest::newRow("name entry 5325 x 3075") << "frmScoreName" << "Kelvarin QX" << QSize(349, 203);
+    QTest::newRow("starting level 3420 x 3465") << "frmLevel" << "Starting Level..." << QSize(222, 226);
     QTest::newRow("about 4470 x 2850") << "frmAbout" << "About Kelvarin QX" << QSize(292, 165);
 }
 

@@ -39,6 +39,16 @@ inline void setupWindow(QDialog* w, const QString& cName, const QString& cCaptio
     w->setFixedSize(clientSize(nOuterWidth, nOuterHeight));
 }
 
+// Makes the window tall enough to show its button whole, with a small margin
+// below it. Laid out by their outer sizes, the table, name-entry and level
+// windows would cut their OK buttons at the bottom edge, which reads as broken.
+inline void showWhole(QDialog* w, const QWidget* button)
+{
+    const int nNeeded = button->geometry().bottom() + 1 + twips::px(120);
+    if (w->height() < nNeeded)
+        w->setFixedHeight(nNeeded);
+}
+
 inline void paintBlack(QWidget* w)
 {
     QPalette pal = w->palette();

@@ -39,6 +39,7 @@ frmLevel::frmLevel(QWidget* owner)
 
     cmdStart = makeButton(QStringLiteral("cmdStart"), QStringLiteral("&OK"), 9.75, twips::rect(270, 2760, 2880, 510),
                           this);
+    showWhole(this, cmdStart);
     cmdStart->setDefault(true);
     connect(cmdStart, &QPushButton::clicked, this, &frmLevel::cmdStart_Click);
 

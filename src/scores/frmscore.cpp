@@ -34,6 +34,7 @@ frmScore::frmScore(bool bBlankZeroScores, bool bClearButton, QWidget* owner)
     // opens, so Enter closes the table rather than asking to clear it.
     cmdStart = makeButton(QStringLiteral("cmdStart"), QStringLiteral("&OK"), 9.75, twips::rect(4230, 3585, 1920, 510),
                           this);
+    showWhole(this, cmdStart);
     cmdStart->setDefault(true);
     connect(cmdStart, &QPushButton::clicked, this, &QDialog::accept);
 

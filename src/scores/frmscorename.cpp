@@ -118,6 +118,7 @@ frmScoreName::frmScoreName(QWidget* owner)
 
     cmdStart = makeButton(QStringLiteral("cmdStart"), QStringLiteral("&OK"), 9.75, twips::rect(2955, 2415, 1920, 510),
                           this);
+    showWhole(this, cmdStart);
     cmdStart->setDefault(true);
     connect(cmdStart, &QPushButton::clicked, this, &QDialog::accept);
 
