@@ -502,17 +502,25 @@ void TestGame::newGameWhilePausedRunsOneStep()
 void TestGame::startDuringEndAnimation()
 {
     fixture::Game g({3, 3, 2, 2});
-    reach(g, EndingReset);
+    util::aScores[4] = {"Dorn", "99999"}; // nothing the test offers qualifies
+    g->cmdStart_Click();
+    g->nScore = 640;
+    g.settle(QStringList(15, "#########."));
+    g->Timer1_Timer();
+    for (int k = 0; k < 21; ++k)
+        g->timeEnd_Timer();
     QVERIFY(g->ctlGrid1->isOverShown());
     g->cmdStart_Click();
     QVERIFY(!g->ctlGrid1->isOverShown());
     QVERIFY(g->Timer1.isActive() && g->timeEnd.isActive());
-    // Both run side by side; the curtain finishes and the table sees the new score.
+    // Both run side by side. The curtain finishes and the table is offered
+    // the score the ended game had, not the new game's.
     g->Timer1_Timer();
+    g->nScore = 40;
     for (int k = 0; k < 20; ++k)
         g->timeEnd_Timer();
     QVERIFY(!g->timeEnd.isEnabled());
-    QCOMPARE(util::nFinalScore, g->nScore);
+    QCOMPARE(util::nFinalScore, 640);
     QVERIFY(g->Timer1.isActive());
 }
 

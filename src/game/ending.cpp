@@ -2,11 +2,17 @@
 // the bottom of the well, the well is reset behind it on tick 21 and the
 // curtain is taken away again from the bottom up; on the last tick the final
 // score goes to the high-score table.
+//
+// From tick 21 on START may begin the next game while the curtain finishes.
+// The score offered is the one the ended game had when it ended, not the new
+// game's, so a quick START never throws a high score away.
 #include "game/form1.h"
 
 #include "display/ctlgrid2.h"
 #include "platform/accessibility.h"
 #include "scores/util.h"
+
+#include <utility>
 
 namespace game {
 
@@ -24,8 +30,11 @@ void Form1::timeEnd_Timer()
     } else if (nEndTick == 41) {
         nEndTick = 0;
         timeEnd.setEnabled(false);
-        util::nFinalScore = nScore;
-        MakeList();
+        const std::vector<std::int32_t> aScoresEnded = std::exchange(aEndedScores, {});
+        for (const std::int32_t nEnded : aScoresEnded) {
+            util::nFinalScore = nEnded;
+            MakeList();
+        }
     }
 }
 

@@ -72,6 +72,9 @@ public:
     std::int16_t nFlashTick = 0;
     std::int16_t nFlashVis = 0;
     std::int16_t nEndTick = 0;
+    // Final scores of the games whose end the running curtain shows, taken
+    // when each game ended: a game started during the curtain cannot change them.
+    std::vector<std::int32_t> aEndedScores;
 
     // ---- Children --------------------------------------------------------
     QWidget* wClient;           // the client area, 486 x 505 pixels

@@ -71,6 +71,7 @@ void Form1::NewObj()
         s->FormOne();
         Timer1.setEnabled(false);
         timeEnd.setEnabled(true);
+        aEndedScores.push_back(nScore);
     }
 }
 
