@@ -36,6 +36,7 @@ private slots:
     void curtainKeepsItsColoursThroughPause();
     void pauseCoversEverything();
     void wellPicture();
+    void screenShowsThePanelAfterTheCurtain();
 };
 
 void TestDisplay::vGrid_data()
@@ -267,6 +268,38 @@ void TestDisplay::wellPicture()
         for (int y = word.top(); y < word.bottom(); ++y)
             dark += img.pixelColor(x, y).lightness() < 60;
     QVERIFY(dark > 100);
+}
+
+void TestDisplay::screenShowsThePanelAfterTheCurtain()
+{
+    // What reaches the screen, not a fresh rendering: the curtain rises over
+    // the well, the game-over panel is shown behind it, and when the curtain
+    // goes the panel must be painted, not what the curtain left there.
+    fixture::Game g;
+    g->startFrame->hide();
+    g.w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(g.w.get()));
+    auto screenShot = [&] {
+        QCoreApplication::processEvents();
+        return QGuiApplication::primaryScreen()->grabWindow(g->winId()).toImage();
+    };
+    for (int r = 1; r <= 20; ++r) {
+        g->ctlGrid21->gLine(1, static_cast<std::int16_t>(r));
+        QCoreApplication::processEvents();
+    }
+    g->ctlGrid1->gOver(1);
+    QCoreApplication::processEvents();
+    for (int r = 1; r <= 20; ++r) {
+        g->ctlGrid21->gLine(2, static_cast<std::int16_t>(r));
+        QCoreApplication::processEvents();
+    }
+    const QImage img = screenShot();
+    const QPoint centre = g->ctlGrid1->panel()->geometry().translated(g->ctlGrid1->pos()).topLeft() + QPoint(20, 20);
+    const QPoint inWindow = g->wClient->mapTo(g.w.get(), centre);
+    QCOMPARE(img.pixelColor(inWindow * img.devicePixelRatio()), g->ctlGrid1->panel()->palette().color(QPalette::Button));
+    // An empty cell of the well shows the window's silver again.
+    QCOMPARE(img.pixelColor(g->wClient->mapTo(g.w.get(), QPoint(28 * 9 + 14, 504 - 28 * 2 + 14)) * img.devicePixelRatio()),
+             kSilver);
 }
 
 QTEST_MAIN(TestDisplay)

@@ -28,10 +28,12 @@ QLabel* makeWord(const QString& cName, const QString& cText, int nLeft, int nTop
     return l;
 }
 
-// The panel in the window colour, with a plain one-pixel border.
+// The panel in the window colour, with a plain one-pixel border. It must not
+// claim to paint opaquely: inside the masked display the screen would then
+// keep whatever the curtain left where the panel stands.
 class OverPanel final : public QWidget {
 public:
-    explicit OverPanel(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+    explicit OverPanel(QWidget* parent) : QWidget(parent) {}
 
 protected:
     void paintEvent(QPaintEvent*) override
