@@ -37,6 +37,7 @@ private slots:
     void pauseCoversEverything();
     void wellPicture();
     void screenShowsThePanelAfterTheCurtain();
+    void screenMatchesAFreshPicture();
 };
 
 void TestDisplay::vGrid_data()
@@ -300,6 +301,44 @@ void TestDisplay::screenShowsThePanelAfterTheCurtain()
     // An empty cell of the well shows the window's silver again.
     QCOMPARE(img.pixelColor(g->wClient->mapTo(g.w.get(), QPoint(28 * 9 + 14, 504 - 28 * 2 + 14)) * img.devicePixelRatio()),
              kSilver);
+}
+
+void TestDisplay::screenMatchesAFreshPicture()
+{
+    // After any run of display operations and sprite moves, what the screen
+    // holds equals a fresh rendering of the window: nothing stale is left.
+    fixture::Game g;
+    g->startFrame->hide();
+    g.w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(g.w.get()));
+    QRandomGenerator rng(7);
+    auto* s = g->aFalling[5];
+    s->show();
+    for (int step = 0; step < 400; ++step) {
+        const auto r = static_cast<std::int16_t>(rng.bounded(1, 21));
+        switch (rng.bounded(9)) {
+        case 0: g->ctlGrid21->gLine(1, r); break;
+        case 1: g->ctlGrid21->gLine(2, r); break;
+        case 2: g->ctlGrid21->gFlash(static_cast<int>(rng.bounded(2)), r); break;
+        case 3: g->ctlGrid21->gPause(rng.bounded(4) == 0); break;
+        case 4: g->ctlGrid1->gOver(static_cast<int>(rng.bounded(2))); break;
+        case 5:
+            g->ctlGrid1->vGrid(static_cast<std::int16_t>(rng.bounded(1, 8)), 1, static_cast<std::int16_t>(rng.bounded(-3, 4)),
+                               static_cast<std::int16_t>(rng.bounded(1, 18)));
+            break;
+        case 6: g->ctlGrid1->gComp(1, r, 0, 0, 0); break;
+        case 7: s->move(twips::point(420 * rng.bounded(1, 9), 420 * rng.bounded(-2, 16))); break;
+        case 8: s->ButA(); break;
+        }
+        if (step % 10 == 9) {
+            QCoreApplication::processEvents();
+            const QImage screen = QGuiApplication::primaryScreen()->grabWindow(g->winId()).toImage();
+            const QRect client(g->wClient->mapTo(g.w.get(), QPoint(0, 0)), g->wClient->size());
+            const QImage shown = screen.copy(client).convertToFormat(QImage::Format_RGB32);
+            const QImage fresh = g->wClient->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            QVERIFY2(shown == fresh, qPrintable(QStringLiteral("step %1").arg(step)));
+        }
+    }
 }
 
 QTEST_MAIN(TestDisplay)
