@@ -38,3 +38,13 @@ test: setup
 
 clean:
 	rm -rf build
+
+# Installing, from the release build:
+#   make install [PREFIX=/usr/local] [DESTDIR=...]   programs, desktop entries, icons, metainfo
+PREFIX ?= /usr/local
+
+.PHONY: install
+
+install: build
+	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target icons
+	@cmake --install $(RELEASE_DIR) --prefix $(PREFIX)

@@ -1,0 +1,181 @@
+// The installation: 'cmake --install' of this build into a scratch prefix
+// puts both programs, their desktop entries, the icons and the metainfo where
+// the desktop looks for them, and the desktop's own validators accept them.
+#include "desktoptree.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+using namespace desktoptree;
+
+class TestInstall : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void placed_data();
+    void placed();
+    void pngIcon_data();
+    void pngIcon();
+    void svgIconDrawsTheEmblem_data();
+    void svgIconDrawsTheEmblem();
+    void desktopEntry_data();
+    void desktopEntry();
+    void metainfoIsValid();
+    void metainfoNamesInstalledFiles();
+
+private:
+    QString inPrefix(const QString& cPath) const { return dTmp.filePath(QStringLiteral("prefix/") + cPath); }
+
+    QTemporaryDir dTmp;
+};
+
+void TestInstall::initTestCase()
+{
+    QVERIFY(dTmp.isValid());
+    const Outcome o = run(QStringLiteral(KQ_CMAKE_COMMAND),
+                          {QStringLiteral("--install"), QStringLiteral(KQ_BUILD_DIR), QStringLiteral("--prefix"),
+                           dTmp.filePath(QStringLiteral("prefix"))});
+    QVERIFY2(o.nExit == 0, qPrintable(o.cOutput));
+}
+
+void TestInstall::placed_data()
+{
+    QTest::addColumn<QString>("path"); // below the prefix
+    for (const auto& [cWhat, cPath] : files())
+        QTest::newRow(qPrintable(cWhat)) << cPath;
+}
+
+void TestInstall::placed()
+{
+    QFETCH(QString, path);
+    const QFileInfo fi(inPrefix(path));
+    QVERIFY2(fi.isFile(), qPrintable(fi.filePath() + QStringLiteral(" is missing")));
+    QVERIFY(fi.size() > 0);
+    if (path.startsWith(QLatin1String("bin/")))
+        QVERIFY2(fi.isExecutable(), qPrintable(path));
+    else
+        QVERIFY2(!fi.isExecutable(), qPrintable(path));
+}
+
+void TestInstall::pngIcon_data()
+{
+    QTest::addColumn<int>("size");
+    for (int n : kIconSizes)
+        QTest::newRow(qPrintable(QStringLiteral("%1 px").arg(n))) << n;
+}
+
+void TestInstall::pngIcon()
+{
+    QFETCH(int, size);
+    const QImage img(inPrefix(desktoptree::pngIcon(size)));
+    QVERIFY2(!img.isNull(), "not a picture");
+    QCOMPARE(img.size(), QSize(size, size));
+    QVERIFY(img.hasAlphaChannel());
+    const QString cDiff = emblemDifferences(img);
+    QVERIFY2(cDiff.isEmpty(), qPrintable(cDiff));
+}
+
+void TestInstall::svgIconDrawsTheEmblem_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::newRow("at 64 px") << 64;
+    QTest::newRow("at 256 px") << 256;
+}
+
+void TestInstall::svgIconDrawsTheEmblem()
+{
+    // The SVG is drawn by hand after the emblem; rendered by another program
+    // it must show what the PNGs, drawn by the game, show.
+    QFETCH(int, size);
+    if (!hasTool(QStringLiteral("convert")))
+        QSKIP("ImageMagick's convert is not installed (tools/setup.sh installs it)");
+    const QString cSvg = inPrefix(QStringLiteral("share/icons/hicolor/scalable/apps/%1.svg").arg(kAppId));
+    const QString cPng = dTmp.filePath(QStringLiteral("svg-%1.png").arg(size));
+    const int nDensity = size * 96 / 128; // the SVG is 128 px wide at 96 dots an inch
+    const Outcome o = run(QStringLiteral("convert"),
+                          {QStringLiteral("-background"), QStringLiteral("none"), QStringLiteral("-density"),
+                           QString::number(nDensity), cSvg, QStringLiteral("PNG32:") + cPng});
+    QVERIFY2(o.nExit == 0, qPrintable(o.cOutput));
+    const QImage img(cPng);
+    QCOMPARE(img.size(), QSize(size, size));
+    const QString cDiff = emblemDifferences(img);
+    QVERIFY2(cDiff.isEmpty(), qPrintable(cDiff));
+}
+
+void TestInstall::desktopEntry_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("program");
+    QTest::newRow("kelvarin") << kAppId + QStringLiteral(".desktop") << QStringLiteral("kelvarin");
+    QTest::newRow("kelvarin-1.2") << kAppId + QStringLiteral("12.desktop") << QStringLiteral("kelvarin-1.2");
+}
+
+void TestInstall::desktopEntry()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, program);
+    const QString cFile = inPrefix(QStringLiteral("share/applications/") + file);
+    const QHash<QString, QString> h = readDesktopEntry(cFile);
+    QCOMPARE(h.value(QStringLiteral("Type")), QStringLiteral("Application"));
+    QCOMPARE(h.value(QStringLiteral("Exec")), program);
+    QVERIFY(QFileInfo(inPrefix(QStringLiteral("bin/") + program)).isExecutable());
+    QCOMPARE(h.value(QStringLiteral("Icon")), kAppId);
+    QCOMPARE(h.value(QStringLiteral("Terminal")), QStringLiteral("false"));
+    const QStringList aCategories = h.value(QStringLiteral("Categories")).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    QVERIFY2(aCategories.contains(QLatin1String("Game")) && aCategories.contains(QLatin1String("BlocksGame")),
+             qPrintable(h.value(QStringLiteral("Categories"))));
+    QVERIFY(!h.value(QStringLiteral("Name")).isEmpty());
+    QVERIFY(!h.value(QStringLiteral("Comment")).isEmpty());
+
+    if (!hasTool(QStringLiteral("desktop-file-validate")))
+        QSKIP("desktop-file-validate is not installed (tools/setup.sh installs desktop-file-utils)");
+    const Outcome o = run(QStringLiteral("desktop-file-validate"), {cFile});
+    QVERIFY2(o.nExit == 0 && o.cOutput.trimmed().isEmpty(), qPrintable(o.cOutput));
+}
+
+void TestInstall::metainfoIsValid()
+{
+    if (!hasTool(QStringLiteral("appstreamcli")))
+        QSKIP("appstreamcli is not installed (tools/setup.sh installs appstream)");
+    const Outcome o = run(QStringLiteral("appstreamcli"),
+                          {QStringLiteral("validate"), QStringLiteral("--no-net"),
+                           inPrefix(QStringLiteral("share/metainfo/%1.metainfo.xml").arg(kAppId))});
+    QVERIFY2(o.nExit == 0, qPrintable(o.cOutput));
+}
+
+void TestInstall::metainfoNamesInstalledFiles()
+{
+    // Software centres find the programs and the entries through the
+    // metainfo; each name in it must be a file of the installation.
+    QFile f(inPrefix(QStringLiteral("share/metainfo/%1.metainfo.xml").arg(kAppId)));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&f);
+    QString cId;
+    QStringList aLaunchables, aBinaries, aReleases;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("id"))
+            cId = xml.readElementText();
+        else if (xml.name() == QLatin1String("launchable"))
+            aLaunchables << xml.readElementText();
+        else if (xml.name() == QLatin1String("binary"))
+            aBinaries << xml.readElementText();
+        else if (xml.name() == QLatin1String("release"))
+            aReleases << xml.attributes().value(QLatin1String("version")).toString();
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QCOMPARE(cId, kAppId);
+    QCOMPARE(aLaunchables, QStringList({kAppId + QStringLiteral(".desktop"), kAppId + QStringLiteral("12.desktop")}));
+    for (const QString& c : aLaunchables)
+        QVERIFY2(QFileInfo(inPrefix(QStringLiteral("share/applications/") + c)).isFile(), qPrintable(c));
+    QCOMPARE(aBinaries, QStringList({QStringLiteral("kelvarin"), QStringLiteral("kelvarin-1.2")}));
+    for (const QString& c : aBinaries)
+        QVERIFY2(QFileInfo(inPrefix(QStringLiteral("bin/") + c)).isExecutable(), qPrintable(c));
+    QVERIFY2(aReleases.contains(QStringLiteral(KQ_VERSION)), qPrintable(aReleases.join(QLatin1Char(' '))));
+}
+
+QTEST_GUILESS_MAIN(TestInstall)
+#include "tst_install.moc"
