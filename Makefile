@@ -39,12 +39,17 @@ test: setup
 clean:
 	rm -rf build
 
-# Installing, from the release build:
+# Installing and packaging, from the release build:
 #   make install [PREFIX=/usr/local] [DESTDIR=...]   programs, desktop entries, icons, metainfo
+#   make package                                     build/release/kelvarin-qx_<version>_<arch>.deb
 PREFIX ?= /usr/local
 
-.PHONY: install
+.PHONY: install package
 
 install: build
 	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target icons
 	@cmake --install $(RELEASE_DIR) --prefix $(PREFIX)
+
+package: build
+	@cmake --build $(RELEASE_DIR) -j $(JOBS)
+	@cd $(RELEASE_DIR) && cpack -G DEB
