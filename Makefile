@@ -39,12 +39,13 @@ test: setup
 clean:
 	rm -rf build
 
-# Installing and packaging, from the release build:
+# Installing, packaging and the screenshots, all from the release build:
 #   make install [PREFIX=/usr/local] [DESTDIR=...]   programs, desktop entries, icons, metainfo
 #   make package                                     build/release/kelvarin-qx_<version>_<arch>.deb
+#   make shots                                       screenshots/*.png from the real windows
 PREFIX ?= /usr/local
 
-.PHONY: install package
+.PHONY: install package shots
 
 install: build
 	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target icons
@@ -53,3 +54,6 @@ install: build
 package: build
 	@cmake --build $(RELEASE_DIR) -j $(JOBS)
 	@cd $(RELEASE_DIR) && cpack -G DEB
+
+shots: build
+	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target shots
