@@ -171,6 +171,7 @@ void TestWindow::captionByBuild()
     QFETCH(QString, caption);
     fixture::Game g({3}, current ? game::kBuild121 : game::kBuild12);
     QCOMPARE(g->windowTitle(), caption);
+    QVERIFY(!g->windowIcon().isNull());
     QVERIFY(!(g->windowFlags() & Qt::WindowMaximizeButtonHint));
 }
 

@@ -6,13 +6,14 @@ namespace game {
 
 struct Build {
     const char* cCaption;  // the main window's caption
+    const char* cDesktopId; // the name of its desktop entry, so desktops find its icon
     bool bZeroNeverEnters; // a final score of 0 is never offered to the table
     bool bTableOwned;      // the table window opened from the View menu has the main window as owner
     bool bBlankZeroScores; // the table shows a score of 0 or less as blank
     bool bClearButton;     // the table window offers "&Clear Scores"
 };
 
-inline constexpr Build kBuild121 {"Kelvarin QX v1.2.1", true, true, true, true};
-inline constexpr Build kBuild12 {"Kelvarin QX v1.2", false, false, false, false};
+inline constexpr Build kBuild121 {"Kelvarin QX v1.2.1", "io.github.kelvarin.KelvarinQX", true, true, true, true};
+inline constexpr Build kBuild12 {"Kelvarin QX v1.2", "io.github.kelvarin.KelvarinQX12", false, false, false, false};
 
 } // namespace game

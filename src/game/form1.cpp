@@ -94,7 +94,7 @@ Form1::Form1(const Build& build, platform::SettingsStore& store, QWidget* parent
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromLatin1(build.cCaption));
-    setWindowIcon(windowIcon());
+    setWindowIcon(game::windowIcon());
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 

@@ -3,6 +3,7 @@
 #include "game/run.h"
 
 #include "game/form1.h"
+#include "game/pictures.h"
 #include "platform/settingsstore.h"
 
 #include <QApplication>
@@ -33,6 +34,8 @@ int run(int argc, char* argv[], const Build& build)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kelvarin QX"));
     QApplication::setApplicationVersion(QString::fromLatin1(build.cCaption).section(QLatin1Char('v'), -1));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(build.cDesktopId));
+    QApplication::setWindowIcon(windowIcon());
     applyLook();
 
     platform::NativeStore store;
