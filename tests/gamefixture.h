@@ -46,8 +46,7 @@ inline QString runState(const game::Form1& w)
     return QStringLiteral("Odd");
 }
 
-// A window on a fresh store (or the store given), drawing the given piece
-// types in turn.
+// A window on a fresh in-memory store, drawing the given piece types in turn.
 struct Game {
     explicit Game(std::vector<int> aTypes = {3}, const game::Build& build = game::kBuild121)
         : rnd(platform::ScriptedRandom::ofTypes(aTypes))
