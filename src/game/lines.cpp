@@ -12,6 +12,20 @@ namespace game {
 
 void Form1::LineCheck()
 {
+    // A lock while rows still blink means a reset came in between (New Game
+    // lets a flash run on) and a new game has begun since: the blinking rows
+    // went with the reset and belong to the game before. That flash stops
+    // here with its rows uncovered, and nothing of it is removed or scored;
+    // carried on, it would keep those rows covered over the new game's cells
+    // and at its end bring in a second piece over the falling one.
+    if (TimeFlash.isEnabled()) {
+        TimeFlash.setEnabled(false);
+        for (int k = 1; k <= nMAS; ++k)
+            ctlGrid21->gFlash(1, nFullRow[static_cast<std::size_t>(k)]);
+        nFlashTick = 0;
+        nFlashVis = 0;
+    }
+
     board::RowList aList {};
     nMAS = 0;
     for (int r = 1; r <= 24; ++r) {
