@@ -56,6 +56,7 @@ private slots:
     void pauseContinueTakesAStep();
     void newGameWhilePausedRunsOneStep();
     void startDuringEndAnimation();
+    void startAfterNewGameDropsTheOldFlash();
     void moves_data();
     void moves();
     void keysThroughEvents_data();
@@ -522,6 +523,28 @@ void TestGame::startDuringEndAnimation()
     QVERIFY(!g->timeEnd.isEnabled());
     QCOMPARE(util::nFinalScore, 640);
     QVERIFY(g->Timer1.isActive());
+}
+
+void TestGame::startAfterNewGameDropsTheOldFlash()
+{
+    // New Game while rows blink lets the blink run on; a START before it ends
+    // begins a game that owes it nothing: no points, no second piece.
+    fixture::Game g({1, 3, 2, 2});
+    g->cmdStart_Click();
+    g.settle({"###....###"});
+    tickUntilLock(*g);
+    g->TimeFlash_Timer(); // the full row is covered
+    g->mnuFileNewGame_Click();
+    QVERIFY(g->TimeFlash.isEnabled());
+    g->cmdStart_Click();
+    QVERIFY(!g->TimeFlash.isEnabled());
+    QVERIFY(!g->ctlGrid21->cell(4, 1).bShown);
+    const QString cFalling = g->cMas;
+    for (int k = 0; k < 8; ++k)
+        g->Timer1_Timer();
+    QCOMPARE(g->nScore, 0);
+    QCOMPARE(g->cMas, cFalling);
+    QCOMPARE(int(g->nUD), 8);
 }
 
 void TestGame::moves_data()

@@ -180,6 +180,8 @@ private:
     void buildMenu();
     void moveFalling(int nDx, int nDy);
     void finishRemoval();
+    // Stops a running flash with its rows uncovered; nothing is removed.
+    void stopFlash();
     void lock();
     void showScoreWindow();
     void offerScore(std::int32_t nScoreOffered);

@@ -12,20 +12,6 @@ namespace game {
 
 void Form1::LineCheck()
 {
-    // A lock while rows still blink means a reset came in between (New Game
-    // lets a flash run on) and a new game has begun since: the blinking rows
-    // went with the reset and belong to the game before. That flash stops
-    // here with its rows uncovered, and nothing of it is removed or scored;
-    // carried on, it would keep those rows covered over the new game's cells
-    // and at its end bring in a second piece over the falling one.
-    if (TimeFlash.isEnabled()) {
-        TimeFlash.setEnabled(false);
-        for (int k = 1; k <= nMAS; ++k)
-            ctlGrid21->gFlash(1, nFullRow[static_cast<std::size_t>(k)]);
-        nFlashTick = 0;
-        nFlashVis = 0;
-    }
-
     board::RowList aList {};
     nMAS = 0;
     for (int r = 1; r <= 24; ++r) {
@@ -70,14 +56,19 @@ void Form1::TimeFlash_Timer()
     // The flash option is off. When it was switched off while rows were
     // blinking, this tick ends the blinking: the rows are uncovered and the
     // removal is finished now, once, and the flash timer stops.
-    if (TimeFlash.isEnabled()) {
-        TimeFlash.setEnabled(false);
-        for (int k = 1; k <= nMAS; ++k)
-            ctlGrid21->gFlash(1, nFullRow[static_cast<std::size_t>(k)]);
-        nFlashTick = 0;
-        nFlashVis = 0;
-    }
+    stopFlash();
     finishRemoval();
+}
+
+void Form1::stopFlash()
+{
+    if (!TimeFlash.isEnabled())
+        return;
+    TimeFlash.setEnabled(false);
+    for (int k = 1; k <= nMAS; ++k)
+        ctlGrid21->gFlash(1, nFullRow[static_cast<std::size_t>(k)]);
+    nFlashTick = 0;
+    nFlashVis = 0;
 }
 
 void Form1::finishRemoval()

@@ -39,7 +39,12 @@ void Form1::cmdStart_Click()
         Timer1.setEnabled(true);
         ctlGrid1->gOver(0);
         if (cmdStart->Tag != kPausedTag) {
-            // A new game.
+            // A new game. New Game lets a flash of the game before run on;
+            // the rows it blinks went with the reset, so it stops here with
+            // its rows uncovered, and nothing of it is removed or scored.
+            // Carried on, it would score into the new game's counters and at
+            // its end bring in a second piece over the falling one.
+            stopFlash();
             Timer1.setInterval(lSpeed(util::nStartLevel));
             NextObj();
             NewObj();
