@@ -44,7 +44,18 @@ void Form1::cmdStart_Click()
             // its rows uncovered, and nothing of it is removed or scored.
             // Carried on, it would score into the new game's counters and at
             // its end bring in a second piece over the falling one.
-            stopFlash();
+            //
+            // The flash may also be one of a lock made after the reset: the
+            // flash that New Game let run on ends by bringing in a piece, and
+            // that piece can complete rows of its own. Those rows are gone
+            // from the board and still drawn, so the display drops them and
+            // the board closes the gaps, as the removal would; after a reset
+            // both are empty there and this changes nothing.
+            if (TimeFlash.isEnabled()) {
+                stopFlash();
+                ctlGrid1->gComp(nMAS, nFullRow[1], nFullRow[2], nFullRow[3], nFullRow[4]);
+                nGrid.GridDrop(nMAS, nFullRow);
+            }
             Timer1.setInterval(lSpeed(util::nStartLevel));
             NextObj();
             NewObj();
