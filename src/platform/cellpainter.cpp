@@ -1,18 +1,35 @@
-// Cached cell pictures, keyed by colour pair and pixel ratio.
+// Cached cell pictures, keyed by colour pair and pixel ratio. The game draws
+// with a handful of colour pairs, so the cache is a short list searched in
+// order; it is looked up for every cell of every repaint and must cost next
+// to nothing.
 #include "platform/cellpainter.h"
 
-#include <QHash>
 #include <QPainter>
+#include <deque>
 
 namespace platform {
 
+namespace {
+
+struct CachedCell {
+    QRgb nFill;
+    QRgb nOutline;
+    qreal dRatio;
+    QPixmap pm;
+};
+
+} // namespace
+
 const QPixmap& cellPixmap(const QColor& cFill, const QColor& cOutline, qreal dRatio)
 {
-    static QHash<QString, QPixmap> hCache;
-    const QString cKey = QStringLiteral("%1/%2/%3").arg(cFill.rgba()).arg(cOutline.rgba()).arg(dRatio);
-    auto it = hCache.find(cKey);
-    if (it != hCache.end())
-        return *it;
+    // A deque keeps the pictures in place as it grows: callers hold references.
+    static std::deque<CachedCell> aCache;
+    const QRgb nFill = cFill.rgba();
+    const QRgb nOutline = cOutline.rgba();
+    for (const CachedCell& c : aCache) {
+        if (c.nFill == nFill && c.nOutline == nOutline && c.dRatio == dRatio)
+            return c.pm;
+    }
 
     const int nDevice = qRound(kCellPixels * dRatio);
     QPixmap pm(nDevice, nDevice);
@@ -29,7 +46,8 @@ const QPixmap& cellPixmap(const QColor& cFill, const QColor& cOutline, qreal dRa
     p.drawRect(QRectF(0, 0, dLine, s));
     p.drawRect(QRectF(s - dLine, 0, dLine, s));
     p.end();
-    return *hCache.insert(cKey, pm);
+    aCache.push_back({nFill, nOutline, dRatio, pm});
+    return aCache.back().pm;
 }
 
 void drawCell(QPainter& painter, int nX, int nY, const QColor& cFill, const QColor& cOutline)
