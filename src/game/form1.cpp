@@ -40,8 +40,24 @@ protected:
     void paintEvent(QPaintEvent* event) override
     {
         QPainter p(this);
-        p.fillRect(event->rect(), colours::kSilver);
-        paintBackgroundPicture(p);
+        // A region of several rectangles is filled one rectangle at a time,
+        // with the painter clipped to it: under a clip of many rectangles Qt
+        // fills line by line, several times slower.
+        const QRegion& rPaint = event->region();
+        if (rPaint.rectCount() == 1) {
+            p.fillRect(rPaint.boundingRect(), colours::kSilver);
+        } else {
+            for (const QRect& r : rPaint) {
+                p.setClipRect(r);
+                p.fillRect(r, colours::kSilver);
+            }
+            p.setClipping(false);
+        }
+        // Most repaints are the falling piece's trail, far from the picture;
+        // drawing its antialiased shapes only to have them clipped away would
+        // cost more than the rest of the repaint.
+        if (rPaint.intersects(backgroundPictureRect()))
+            paintBackgroundPicture(p);
     }
 };
 

@@ -89,7 +89,12 @@ void paintBackgroundPicture(QPainter& p)
 {
     // The emblem in the corner, the size of one cell: the left panel of the
     // well's frame is drawn over it.
-    paintEmblem(p, QRectF(0, 0, 28, 28));
+    paintEmblem(p, backgroundPictureRect());
+}
+
+QRect backgroundPictureRect()
+{
+    return {0, 0, 28, 28};
 }
 
 QIcon windowIcon()

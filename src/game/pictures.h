@@ -13,8 +13,10 @@ namespace game {
 // The welcome frame's picture: a well with a settled stack and a piece falling.
 QWidget* makeWelcomePicture(const QString& cName, QWidget* parent);
 
-// The main window's own background picture, at its top-left corner.
+// The main window's own background picture, at its top-left corner, and the
+// square it fills in the client area, in pixels.
 void paintBackgroundPicture(QPainter& painter);
+QRect backgroundPictureRect();
 
 // Draws the emblem (a T piece above a square on dark grey) into a square.
 void paintEmblem(QPainter& painter, const QRectF& rBox);
