@@ -287,6 +287,13 @@ pieces::PieceSprite* Form1::fallingSprite() const
 {
     if (cMas.isEmpty())
         return nullptr;
+    // Every move asks for the sprite: the falling type's own sprite answers
+    // without a search of the client area's children when it bears the name.
+    if (nObj >= 1 && nObj <= 7) {
+        pieces::PieceSprite* s = aFalling[static_cast<std::size_t>(nObj)];
+        if (s->objectName() == cMas)
+            return s;
+    }
     return wClient->findChild<pieces::PieceSprite*>(cMas, Qt::FindDirectChildrenOnly);
 }
 
