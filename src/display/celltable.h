@@ -4,6 +4,9 @@
 // the table.
 #pragma once
 
+#include "platform/widgets.h"
+
+#include <QPainter>
 #include <QRegion>
 #include <QWidget>
 #include <array>
@@ -79,7 +82,7 @@ inline void maskTo(QWidget* w, QRegion rShown)
     if (rShown.isEmpty())
         rShown = QRegion(0, 0, 1, 1);
     if (rShown != w->mask())
-        w->setMask(rShown);
+        platform::setMaskRepaintingChange(w, rShown);
 }
 
 } // namespace display

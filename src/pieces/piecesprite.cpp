@@ -6,6 +6,7 @@
 #include "platform/cellpainter.h"
 #include "platform/colours.h"
 #include "platform/twips.h"
+#include "platform/widgets.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -70,7 +71,7 @@ void PieceSprite::showForm(int nFormToShow)
         QRegion rShown;
         for (const QPoint& c : shownCells())
             rShown += QRect(c * platform::kCellPixels, QSize(platform::kCellPixels, platform::kCellPixels));
-        setMask(rShown);
+        platform::setMaskRepaintingChange(this, rShown);
         update();
     }
 }

@@ -1,4 +1,4 @@
-// Shape and FrameBox painting.
+// Shape and FrameBox painting, and the masking of a child.
 #include "platform/widgets.h"
 
 #include "platform/colours.h"
@@ -7,6 +7,28 @@
 #include <QPainter>
 
 namespace platform {
+
+void setMaskRepaintingChange(QWidget* w, const QRegion& rMask)
+{
+    const QRegion rOld = w->mask();
+    QWidget* parent = w->parentWidget();
+    if (!parent || !w->isVisible() || rOld.isEmpty()) {
+        w->setMask(rMask);
+        return;
+    }
+    // The parent's repaint is held back while the mask is set; the widget's
+    // own repaint of what its new mask adds still happens. The attribute is
+    // set directly: setUpdatesEnabled(true) would repaint the whole parent.
+    const bool bHeld = parent->testAttribute(Qt::WA_UpdatesDisabled);
+    parent->setAttribute(Qt::WA_UpdatesDisabled, true);
+    w->setMask(rMask);
+    parent->setAttribute(Qt::WA_UpdatesDisabled, bHeld);
+    // What the old mask covered and the new one does not shows the parent and
+    // the widgets behind again.
+    const QRegion rUncovered = rOld - rMask;
+    if (!rUncovered.isEmpty() && !bHeld)
+        parent->update(rUncovered.translated(w->pos()));
+}
 
 Shape::Shape(const QString& cName, const QColor& cFill, QWidget* parent)
     : QWidget(parent)

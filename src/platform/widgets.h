@@ -7,6 +7,12 @@
 
 namespace platform {
 
+// Sets a child widget's mask and repaints only what the change uncovers and
+// covers. QWidget::setMask has the parent repaint all of the child's
+// rectangle outside the new mask, which for a display over the well is the
+// whole well at every change of a cell.
+void setMaskRepaintingChange(QWidget* w, const QRegion& rMask);
+
 // A filled rectangle with an optional outline; it paints nothing else.
 class Shape : public QWidget {
     Q_OBJECT
