@@ -55,17 +55,29 @@ public:
         return rShown;
     }
 
-    // Paints every shown cell that meets the rectangle being repainted.
+    // Paints every shown cell that meets the region being repainted. A region
+    // of several rectangles (the mask makes most of them so) is painted one
+    // rectangle at a time with the painter clipped to it alone: a cell is then
+    // a plain copy of its picture, while under a clip of several rectangles
+    // Qt blends it line by line, three times slower.
     template<typename RectFn, typename PaintFn>
-    void paintShown(const QRect& rDirty, RectFn cellRect, PaintFn paint) const
+    void paintShown(QPainter& p, const QRegion& rDirty, RectFn cellRect, PaintFn paint) const
     {
-        for (int r = 1; r <= NRows; ++r)
-            for (int c = 1; c <= NCols; ++c) {
-                const Cell& cell = at(c, r);
-                const QRect rc = cellRect(c, r);
-                if (cell.bShown && rDirty.intersects(rc))
-                    paint(rc, cell);
+        const bool bOneRect = rDirty.rectCount() == 1;
+        for (const QRect& rd : rDirty) {
+            if (!bOneRect)
+                p.setClipRect(rd);
+            for (int r = 1; r <= NRows; ++r) {
+                if (!cellRect(1, r).united(cellRect(NCols, r)).intersects(rd))
+                    continue;
+                for (int c = 1; c <= NCols; ++c) {
+                    const Cell& cell = at(c, r);
+                    const QRect rc = cellRect(c, r);
+                    if (cell.bShown && rd.intersects(rc))
+                        paint(rc, cell);
+                }
             }
+        }
     }
 
 private:

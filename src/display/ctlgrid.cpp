@@ -201,7 +201,7 @@ QLabel* ctlGrid::word(int n) const
 void ctlGrid::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
-    tCells.paintShown(event->rect(), &ctlGrid::cellRect, [&](const QRect& rc, const BoardCell& bc) {
+    tCells.paintShown(p, event->region(), &ctlGrid::cellRect, [&](const QRect& rc, const BoardCell& bc) {
         platform::drawCell(p, rc.x(), rc.y(), bc.cFill, colours::kBlack);
     });
 }

@@ -98,7 +98,7 @@ void ctlGrid2::gPause(bool lVis)
 void ctlGrid2::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
-    tCells.paintShown(event->rect(), &ctlGrid2::cellRect, [&](const QRect& rc, const OverlayCell& oc) {
+    tCells.paintShown(p, event->region(), &ctlGrid2::cellRect, [&](const QRect& rc, const OverlayCell& oc) {
         platform::drawCell(p, rc.x(), rc.y(), oc.cFill, oc.cOutline);
     });
 }

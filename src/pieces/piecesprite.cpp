@@ -111,12 +111,27 @@ std::vector<QPoint> PieceSprite::shownCells() const
     return a;
 }
 
-void PieceSprite::paintEvent(QPaintEvent*)
+void PieceSprite::paintEvent(QPaintEvent* event)
 {
+    // The mask makes the paint region several rectangles. Each is drawn with
+    // the painter clipped to it alone, so that a cell is a plain copy of its
+    // picture: under a clip of several rectangles Qt blends it line by line,
+    // three times slower.
     QPainter p(this);
     const QColor cFill = fillColour();
-    for (const QPoint& c : shownCells())
-        platform::drawCell(p, c.x() * platform::kCellPixels, c.y() * platform::kCellPixels, cFill, colours::kBlack);
+    const QRegion& rPaint = event->region();
+    const bool bOneRect = rPaint.rectCount() == 1;
+    for (const QRect& r : rPaint) {
+        if (!bOneRect)
+            p.setClipRect(r);
+        for (int i = 0; i < dDesign.nSquares; ++i) {
+            const Square& s = dDesign.aSquares[static_cast<std::size_t>(i)];
+            const QRect rc(s.nCol * platform::kCellPixels, s.nRow * platform::kCellPixels, platform::kCellPixels,
+                           platform::kCellPixels);
+            if (bShown[static_cast<std::size_t>(s.nShape)] && r.intersects(rc))
+                platform::drawCell(p, rc.x(), rc.y(), cFill, colours::kBlack);
+        }
+    }
 }
 
 ctlLine::ctlLine(const QString& cName, QWidget* parent) : PieceSprite(kLine, cName, parent) {}
