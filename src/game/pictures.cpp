@@ -99,7 +99,12 @@ QRect backgroundPictureRect()
 
 QIcon windowIcon()
 {
-    QIcon icon;
+    // Drawn once: the application and the main window both take it at
+    // start-up, and the largest picture alone costs more than a repaint of
+    // the well.
+    static QIcon icon;
+    if (!icon.isNull())
+        return icon;
     for (int n : {16, 24, 32, 48, 64, 128, 256}) {
         QPixmap pm(n, n);
         pm.fill(Qt::transparent);
