@@ -31,10 +31,34 @@ run: build
 		echo "make run: no display to show the game on (DISPLAY is unset); try: xvfb-run make run"; exit 1; fi
 	@$(RELEASE_DIR)/src/app/$(PROGRAM)
 
+# 'make test' ends with the random driver in a build with AddressSanitizer,
+# LeakSanitizer and UBSan, halting at the first report; 'make test-asan' runs
+# that part alone. 'make soak' is the long driver run (SOAK_EVENTS events over
+# SOAK_PROCS processes from SOAK_SEED on, and one window for SOAK_GAMES games).
+ASAN_DIR := build/asan
+SANITIZERS := ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+SOAK_EVENTS ?= 10000000
+SOAK_PROCS ?= $(JOBS)
+SOAK_SEED ?= $(shell date +%s)
+SOAK_GAMES ?= 5000
+
+.PHONY: test-asan soak
+
 test: setup
 	@cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug >/dev/null
 	@cmake --build $(TEST_DIR) -j $(JOBS)
-	@cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	@cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen KQ_DRIVER_SEED=20240612 ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory test-asan
+
+test-asan: setup
+	@cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DKQ_SANITIZE=ON >/dev/null
+	@cmake --build $(ASAN_DIR) -j $(JOBS) --target tst_driver
+	@cd $(ASAN_DIR) && QT_QPA_PLATFORM=offscreen $(SANITIZERS) ctest --output-on-failure -R '^tst_driver$$'
+
+soak: setup
+	@cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DKQ_SANITIZE=ON >/dev/null
+	@cmake --build $(ASAN_DIR) -j $(JOBS) --target tst_driver
+	@$(SANITIZERS) tests/driver/soak.sh $(ASAN_DIR) $(SOAK_EVENTS) $(SOAK_SEED) $(SOAK_PROCS) $(SOAK_GAMES)
 
 clean:
 	rm -rf build

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# A long run of the random driver: the events are shared out over parallel
+# processes, each with a seed of its own, one more process plays a single
+# window through many games, and the figures are summed at the end.
+#   tests/driver/soak.sh <build dir> <events> <first seed> <processes> <games of the one window>
+# Sanitizer reports are counted from the processes' output; any report or
+# violation makes the run fail.
+set -uo pipefail
+
+dir=$1
+events=$2
+seed=$3
+procs=$4
+soakgames=$5
+per=$(( (events + procs - 1) / procs ))
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+
+echo "soak: $events events in $procs processes (seeds $seed to $((seed + procs - 1))), and one window for $soakgames games"
+for i in $(seq 0 $((procs - 1))); do
+    (
+        cd "$dir" && QT_QPA_PLATFORM=offscreen KQ_DRIVER_EVENTS=$per KQ_DRIVER_GAMES=0 KQ_DRIVER_SEED=$((seed + i)) \
+            ./tests/tst_driver randomSessions >"$logs/run$i.log" 2>&1
+        echo $? >"$logs/run$i.rc"
+    ) &
+done
+(
+    cd "$dir" && QT_QPA_PLATFORM=offscreen KQ_DRIVER_SEED=$seed KQ_DRIVER_SOAK_GAMES=$soakgames \
+        ./tests/tst_driver thousandGamesKeepMemoryFlat >"$logs/window.log" 2>&1
+    echo $? >"$logs/window.rc"
+) &
+wait
+
+sum() { # field name, lines
+    grep -o "[0-9]* $1" "${@:2}" 2>/dev/null | awk '{ n += $1 } END { print n + 0 }'
+}
+lines=("$logs"/run*.log)
+failed=0
+for f in "$logs"/*.rc; do
+    [ "$(cat "$f")" = 0 ] || failed=$((failed + 1))
+done
+reports=$(cat "$logs"/*.log | grep -cE 'ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:')
+grep -h "driver: \|FAIL!\|KQ_DRIVER_REPLAY\|ERROR: \|runtime error:" "$logs"/*.log | sed 's/^QINFO  : TestDriver::[a-zA-Z]*() //'
+echo "soak: $(sum 'events' "${lines[@]}") events, $(sum 'games played' "${lines[@]}") games played to their end," \
+    "$(sum 'rows cleared' "${lines[@]}") rows cleared, $(sum 'violations' "$logs"/*.log) violations," \
+    "$reports sanitizer reports, $failed of $((procs + 1)) processes failed"
+[ "$failed" = 0 ] && [ "$reports" = 0 ]
