@@ -4,8 +4,8 @@
 // Ticks are precise to the millisecond, since the fastest gravity is 5 ms.
 #pragma once
 
+#include <QBasicTimer>
 #include <QObject>
-#include <QTimer>
 
 namespace platform {
 
@@ -29,10 +29,13 @@ public:
 signals:
     void tick();
 
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
 private:
     void apply();
 
-    QTimer tQt;
+    QBasicTimer tQt;
     bool bEnabled = false;
     int nInterval = 0;
 };
