@@ -201,8 +201,9 @@ QLabel* ctlGrid::word(int n) const
 void ctlGrid::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
+    const qreal dRatio = p.device()->devicePixelRatioF();
     tCells.paintShown(p, event->region(), &ctlGrid::cellRect, [&](const QRect& rc, const BoardCell& bc) {
-        platform::drawCell(p, rc.x(), rc.y(), bc.cFill, colours::kBlack);
+        platform::drawCell(p, rc.x(), rc.y(), bc.cFill, colours::kBlack, dRatio);
     });
 }
 

@@ -98,8 +98,9 @@ void ctlGrid2::gPause(bool lVis)
 void ctlGrid2::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
+    const qreal dRatio = p.device()->devicePixelRatioF();
     tCells.paintShown(p, event->region(), &ctlGrid2::cellRect, [&](const QRect& rc, const OverlayCell& oc) {
-        platform::drawCell(p, rc.x(), rc.y(), oc.cFill, oc.cOutline);
+        platform::drawCell(p, rc.x(), rc.y(), oc.cFill, oc.cOutline, dRatio);
     });
 }
 

@@ -52,7 +52,12 @@ const QPixmap& cellPixmap(const QColor& cFill, const QColor& cOutline, qreal dRa
 
 void drawCell(QPainter& painter, int nX, int nY, const QColor& cFill, const QColor& cOutline)
 {
-    painter.drawPixmap(nX, nY, cellPixmap(cFill, cOutline, painter.device()->devicePixelRatioF()));
+    drawCell(painter, nX, nY, cFill, cOutline, painter.device()->devicePixelRatioF());
+}
+
+void drawCell(QPainter& painter, int nX, int nY, const QColor& cFill, const QColor& cOutline, qreal dRatio)
+{
+    painter.drawPixmap(nX, nY, cellPixmap(cFill, cOutline, dRatio));
 }
 
 } // namespace platform
