@@ -69,8 +69,11 @@ void PieceSprite::showForm(int nFormToShow)
         // The mask is the shown squares: moving the sprite repaints only them
         // and what they uncover.
         QRegion rShown;
-        for (const QPoint& c : shownCells())
-            rShown += QRect(c * platform::kCellPixels, QSize(platform::kCellPixels, platform::kCellPixels));
+        aShownRects.clear();
+        for (const QPoint& c : shownCells()) {
+            aShownRects.emplace_back(c * platform::kCellPixels, QSize(platform::kCellPixels, platform::kCellPixels));
+            rShown += aShownRects.back();
+        }
         platform::setMaskRepaintingChange(this, rShown);
         update();
     }
@@ -119,18 +122,15 @@ void PieceSprite::paintEvent(QPaintEvent* event)
     // three times slower.
     QPainter p(this);
     const QColor cFill = fillColour();
+    const qreal dRatio = p.device()->devicePixelRatioF();
     const QRegion& rPaint = event->region();
     const bool bOneRect = rPaint.rectCount() == 1;
     for (const QRect& r : rPaint) {
         if (!bOneRect)
             p.setClipRect(r);
-        for (int i = 0; i < dDesign.nSquares; ++i) {
-            const Square& s = dDesign.aSquares[static_cast<std::size_t>(i)];
-            const QRect rc(s.nCol * platform::kCellPixels, s.nRow * platform::kCellPixels, platform::kCellPixels,
-                           platform::kCellPixels);
-            if (bShown[static_cast<std::size_t>(s.nShape)] && r.intersects(rc))
-                platform::drawCell(p, rc.x(), rc.y(), cFill, colours::kBlack);
-        }
+        for (const QRect& rc : aShownRects)
+            if (r.intersects(rc))
+                platform::drawCell(p, rc.x(), rc.y(), cFill, colours::kBlack, dRatio);
     }
 }
 

@@ -63,6 +63,7 @@ private:
 
     const SpriteDesign& dDesign;
     std::array<bool, 10> bShown {}; // by square number; 0 unused
+    std::vector<QRect> aShownRects;  // the shown squares in pixels, for painting
 };
 
 // The seven controls, by their names.
