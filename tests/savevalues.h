@@ -1,0 +1,46 @@
+// Two full sets of stored values, for the tests that kill a saving game: the
+// values a store holds before the save and the ones the game saves. They
+// differ in every key, and the new name is long, so that a save takes long
+// enough to be cut in the middle.
+#pragma once
+
+#include "platform/settingsstore.h"
+
+#include <QString>
+#include <QStringList>
+#include <array>
+
+namespace savevalues {
+
+inline const QString kApp = QStringLiteral("Kelvarin_QX1");
+
+// Section/key of every value the game keeps, in the order it writes them.
+inline const QStringList kKeys {"Startup/First", "Startup/Level", "Startup/Flash", "Startup/Pre", "Startup/Name",
+                                "List/N1", "List/N2", "List/N3", "List/N4", "List/S1", "List/S2", "List/S3", "List/S4"};
+
+inline QStringList oldValues()
+{
+    return {"No", "0", "True", "True", "Your Name Here", "Vesk", "Oru", "Iba", "Dorn", "25243", "10370", "7200", "1200"};
+}
+
+inline QStringList newValues()
+{
+    return {"No", "12", "False", "False", QString(100000, QLatin1Char('n')) + QStringLiteral(" & = ; the end"),
+            "Ilse", "Vesk", "Oru", "Iba", "31000", "25243", "10370", "7200"};
+}
+
+inline void write(platform::SettingsStore& store, const QStringList& aValues)
+{
+    for (qsizetype i = 0; i < kKeys.size(); ++i)
+        store.write(kApp, kKeys[i].section(QLatin1Char('/'), 0, 0), kKeys[i].section(QLatin1Char('/'), 1), aValues[i]);
+}
+
+inline QStringList read(platform::SettingsStore& store)
+{
+    QStringList a;
+    for (const QString& k : kKeys)
+        a << store.read(kApp, k.section(QLatin1Char('/'), 0, 0), k.section(QLatin1Char('/'), 1));
+    return a;
+}
+
+} // namespace savevalues
