@@ -81,3 +81,11 @@ package: build
 
 shots: build
 	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target shots
+
+# 'make bench' measures the game against the least Qt needs for the same jobs
+# and prints the table of figures, floors and ratios (RUNS=5 runs by default),
+# from its own release build in build/bench.
+.PHONY: bench
+
+bench: setup
+	@bench/run.sh

@@ -1,0 +1,384 @@
+// The floors: the least Qt needs for each job the game does, measured the
+// same way as the game. Nothing here links the game.
+//
+//   kq_probe timer MS TICKS [SERIES]  a precise timer in a process with a shown window;
+//                                     restarted every SERIES ticks when given
+//   kq_probe cpu SECONDS [WAY]        a 5 ms timer moving a four-square sprite by 28 px
+//   kq_probe steps STEPS [WAY]        the same, counting pixels (and instructions) per step
+//   kq_probe keys PRESSES             key press to the painted frame of the moved sprite
+//
+// WAY is how the sprite is shown: transparent, a widget drawn anew at every
+// move like the game's sprites; opaque (the default), a widget that paints its
+// box silver and that Qt moves by copying its pixels; drawn, no widget at all,
+// the client repainting the union of the old and new rectangles.
+//   kq_probe idle SECONDS             processor time of the minimal window doing nothing
+//   kq_probe startup                  a minimal main window (run with libkq_firstframe.so preloaded)
+//   kq_probe launch PROGRAM ARGS...   stamps KQ_T0 and runs the program in this process
+#include "benchcommon.h"
+
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPainter>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int kCell = 28;
+const QColor kSilver {0xC0, 0xC0, 0xC0};
+
+// The window's client: silver, like the game's.
+class Client final : public QWidget {
+public:
+    Client()
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setFixedSize(486, 505);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+    std::function<void(QKeyEvent*)> fKey;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter p(this);
+        p.fillRect(event->rect(), kSilver);
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (fKey)
+            fKey(event);
+    }
+};
+
+// The picture of one cell, drawn once: light grey with a black outline.
+const QPixmap& cellPicture(qreal dRatio)
+{
+    static QPixmap pm;
+    if (pm.isNull() || pm.devicePixelRatio() != dRatio) {
+        pm = QPixmap(qRound(kCell * dRatio), qRound(kCell * dRatio));
+        pm.setDevicePixelRatio(dRatio);
+        pm.fill(Qt::black);
+        QPainter c(&pm);
+        c.fillRect(QRectF(1, 1, kCell - 2, kCell - 2), QColor(0xE0, 0xE0, 0xE0));
+    }
+    return pm;
+}
+
+// The four squares of a T in a box of three by three cells, from the top-left
+// corner of the box.
+void drawPiece(QPainter& p, QPoint at, qreal dRatio)
+{
+    for (const QPoint& c : {QPoint(0, 0), QPoint(1, 0), QPoint(2, 0), QPoint(1, 1)})
+        p.drawPixmap(at + c * kCell, cellPicture(dRatio));
+}
+
+// A piece as a widget of three by three cells, its cells blitted from the
+// cached picture. Opaque (it paints its box silver around the squares), it is
+// moved by Qt as a copy of its pixels, so that only the strip it uncovers is
+// repainted. Transparent, it is drawn anew at every move over the union of
+// its old and new rectangles repainted by its parent.
+class Sprite final : public QWidget {
+public:
+    Sprite(QWidget* parent, bool bOpaque) : QWidget(parent), bOpaque(bOpaque)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent, bOpaque);
+        resize(3 * kCell, 3 * kCell);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter p(this);
+        if (bOpaque)
+            p.fillRect(event->rect(), kSilver);
+        drawPiece(p, QPoint(0, 0), devicePixelRatioF());
+    }
+
+private:
+    bool bOpaque;
+};
+
+// The well without a sprite widget: the client draws the piece itself and a
+// move repaints the union of the piece's old and new rectangles.
+class DrawnWell final : public QWidget {
+public:
+    DrawnWell()
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setFixedSize(486, 505);
+    }
+    QPoint pPiece;
+    void movePiece(QPoint to)
+    {
+        const QRect rOld(pPiece, QSize(3 * kCell, 3 * kCell));
+        pPiece = to;
+        update(rOld.united(QRect(pPiece, rOld.size())));
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter p(this);
+        p.fillRect(event->rect(), kSilver);
+        drawPiece(p, pPiece, devicePixelRatioF());
+    }
+};
+
+// Runs fn once the window has painted and the loop has been quiet a moment.
+void whenShown(bench::Watch& watch, QWidget& w, std::function<void()> fn)
+{
+    w.show();
+    auto* t = new QTimer(&w);
+    t->start(20);
+    QObject::connect(t, &QTimer::timeout, t, [&watch, t, fn] {
+        if (watch.dPainted == 0)
+            return;
+        t->stop();
+        watch.take();
+        QTimer::singleShot(100, fn);
+    });
+}
+
+int runTimer(int nMs, int nTicks, int nSeries)
+{
+    bench::Watch watch;
+    Client w;
+    QTimer t;
+    t.setTimerType(Qt::PreciseTimer);
+    bench::Ticks ticks(nMs);
+    int n = 0;
+    QObject::connect(&t, &QTimer::timeout, [&] {
+        ticks.add(watch.dTimerEventMs);
+        ++n;
+        if (n >= nTicks) {
+            ticks.print("timer");
+            qApp->quit();
+        } else if (nSeries > 0 && n % nSeries == 0) {
+            ticks.newSeries();
+            t.start(nMs);
+        }
+    });
+    whenShown(watch, w, [&] { t.start(nMs); });
+    return qApp->exec();
+}
+
+// How the probe's piece is shown: an opaque sprite widget (moved by a copy of
+// its pixels), a transparent one (drawn anew), or drawn by the client itself.
+enum class Way { Opaque, Transparent, Drawn };
+
+Way wayOf(const char* c)
+{
+    const QByteArray b(c ? c : "opaque");
+    return b == "transparent" ? Way::Transparent : b == "drawn" ? Way::Drawn : Way::Opaque;
+}
+
+// The well probe: a client with the piece, moved down a cell per tick and
+// back to the top after 15 cells.
+struct Well {
+    Client w;
+    DrawnWell d;
+    Sprite* s = nullptr;
+    QTimer t;
+    int nRow = 0;
+    explicit Well(Way way)
+    {
+        if (way != Way::Drawn) {
+            s = new Sprite(&w, way == Way::Opaque);
+            s->move(5 * kCell, 0);
+        }
+        t.setTimerType(Qt::PreciseTimer);
+    }
+    QWidget& window()
+    {
+        return s ? static_cast<QWidget&>(w) : d;
+    }
+    QPoint pos() const { return s ? s->pos() : d.pPiece; }
+    void moveTo(QPoint p)
+    {
+        if (s)
+            s->move(p);
+        else
+            d.movePiece(p);
+    }
+    // One tick's fall; then, at the bottom, the return to the top.
+    void fall()
+    {
+        ++nRow;
+        moveTo(pos() + QPoint(0, kCell));
+    }
+    bool atBottom() const { return nRow == 15; }
+    void toTop()
+    {
+        nRow = 0;
+        moveTo(QPoint(5 * kCell, 0));
+    }
+};
+
+int runCpu(double dSeconds, Way way)
+{
+    bench::Watch watch;
+    Well well(way);
+    bench::CpuShare cpu;
+    QObject::connect(&well.t, &QTimer::timeout, [&] {
+        well.fall();
+        if (well.atBottom())
+            well.toTop();
+    });
+    whenShown(watch, well.window(), [&] {
+        well.t.start(5);
+        QTimer::singleShot(1000, [&] {
+            cpu.begin();
+            QTimer::singleShot(static_cast<int>(dSeconds * 1000), [&] {
+                cpu.print("cpu.pct");
+                qApp->quit();
+            });
+        });
+    });
+    return qApp->exec();
+}
+
+int runSteps(int nSteps, Way way)
+{
+    bench::Watch watch;
+    bench::Steps steps(watch);
+    Well well(way);
+    QObject::connect(&well.t, &QTimer::timeout, [&] {
+        well.fall();
+        // The return to the top is not counted: the period that holds it and
+        // its repaint is left out, as the game's harness leaves out a new
+        // piece's entry.
+        const bool bLift = well.atBottom();
+        steps.boundary(!bLift);
+        if (bLift)
+            well.toTop();
+        if (steps.counted() >= nSteps) {
+            steps.finish();
+            steps.print("steps");
+            qApp->quit();
+        }
+    });
+    whenShown(watch, well.window(), [&] { well.t.start(5); });
+    return qApp->exec();
+}
+
+int runKeys(int nPresses)
+{
+    bench::Watch watch;
+    Well well(Way::Transparent);
+    well.s->move(5 * kCell, 5 * kCell);
+    std::vector<double> aLatency;
+    double dSent = 0;
+    bool bWaiting = false;
+    int nSent = 0;
+    well.w.fKey = [&](QKeyEvent* e) {
+        well.s->move(well.s->pos() + QPoint(e->key() == Qt::Key_Left ? -kCell : kCell, 0));
+    };
+    // The press is painted when the repaint it caused has been flushed: the
+    // loop is free again after the first paint that follows it.
+    watch.fOnPaint = [&](QWidget*) {
+        if (!bWaiting)
+            return;
+        bWaiting = false;
+        QTimer::singleShot(0, [&] { aLatency.push_back(bench::nowMs() - dSent); });
+    };
+    QTimer t;
+    QObject::connect(&t, &QTimer::timeout, [&] {
+        if (nSent == nPresses) {
+            t.stop();
+            std::sort(aLatency.begin(), aLatency.end());
+            double dSum = 0;
+            for (double d : aLatency)
+                dSum += d;
+            bench::out("keys.mean_ms", dSum / static_cast<double>(aLatency.size()));
+            bench::out("keys.max_ms", aLatency.back());
+            bench::out("keys.presses", static_cast<double>(aLatency.size()));
+            qApp->quit();
+            return;
+        }
+        const Qt::Key k = nSent % 2 == 0 ? Qt::Key_Left : Qt::Key_Right;
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &well.w;
+        bWaiting = true;
+        dSent = bench::nowMs();
+        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, k, Qt::NoModifier));
+        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, k, Qt::NoModifier));
+        ++nSent;
+    });
+    whenShown(watch, well.w, [&] {
+        well.w.activateWindow();
+        well.w.setFocus();
+        t.start(30);
+    });
+    return qApp->exec();
+}
+
+int runIdle(double dSeconds)
+{
+    bench::Watch watch;
+    Client w;
+    bench::CpuShare cpu;
+    whenShown(watch, w, [&] {
+        cpu.begin();
+        QTimer::singleShot(static_cast<int>(dSeconds * 1000), [&] {
+            cpu.print("idle.pct");
+            bench::out("idle.timers", bench::registeredTimers());
+            qApp->quit();
+        });
+    });
+    return qApp->exec();
+}
+
+int runStartup()
+{
+    QMainWindow w;
+    for (const char* c : {"&File", "&View", "&Options", "&Help"})
+        w.menuBar()->addMenu(QString::fromLatin1(c));
+    auto* c = new QWidget;
+    c->setFixedSize(486, 505);
+    c->setAutoFillBackground(true);
+    QPalette pal = c->palette();
+    pal.setColor(QPalette::Window, kSilver);
+    c->setPalette(pal);
+    w.setCentralWidget(c);
+    w.show();
+    return qApp->exec();
+}
+
+int usage()
+{
+    std::fprintf(stderr, "usage: kq_probe timer MS TICKS [SERIES] | cpu S | steps N | keys N | idle S | startup | launch PROGRAM...\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc < 2)
+        return usage();
+    const QByteArray cMode(argv[1]);
+    if (cMode == "launch") {
+        if (argc < 3)
+            return usage();
+        setenv("KQ_T0", QByteArray::number(static_cast<qlonglong>(bench::nowNs())).constData(), 1);
+        execvp(argv[2], argv + 2);
+        std::perror("kq_probe launch");
+        return 127;
+    }
+    QApplication app(argc, argv);
+    const auto arg = [&](int i, double d) { return i < argc ? std::atof(argv[i]) : d; };
+    if (cMode == "timer")
+        return runTimer(static_cast<int>(arg(2, 5)), static_cast<int>(arg(3, 200)), static_cast<int>(arg(4, 0)));
+    if (cMode == "cpu")
+        return runCpu(arg(2, 5), wayOf(argc > 3 ? argv[3] : nullptr));
+    if (cMode == "steps")
+        return runSteps(static_cast<int>(arg(2, 200)), wayOf(argc > 3 ? argv[3] : nullptr));
+    if (cMode == "keys")
+        return runKeys(static_cast<int>(arg(2, 100)));
+    if (cMode == "idle")
+        return runIdle(arg(2, 3));
+    if (cMode == "startup")
+        return runStartup();
+    return usage();
+}
