@@ -81,6 +81,18 @@ inline void out(const QByteArray& cName, double dValue)
 }
 
 // Whether this process runs under valgrind's callgrind.
+// Prints the mean and the longest of the key-press latencies measured, in ms.
+inline void reportKeyLatencies(std::vector<double>& aLatency)
+{
+    std::sort(aLatency.begin(), aLatency.end());
+    double dSum = 0;
+    for (double d : aLatency)
+        dSum += d;
+    out("keys.mean_ms", dSum / static_cast<double>(aLatency.size()));
+    out("keys.max_ms", aLatency.back());
+    out("keys.presses", static_cast<double>(aLatency.size()));
+}
+
 inline bool underCallgrind()
 {
 #ifdef KQ_HAVE_CALLGRIND

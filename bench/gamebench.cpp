@@ -326,13 +326,7 @@ int runKeys(int nPresses)
     QObject::connect(&t, &QTimer::timeout, [&] {
         if (nSent == nPresses) {
             t.stop();
-            std::sort(aLatency.begin(), aLatency.end());
-            double dSum = 0;
-            for (double d : aLatency)
-                dSum += d;
-            bench::out("keys.mean_ms", dSum / static_cast<double>(aLatency.size()));
-            bench::out("keys.max_ms", aLatency.back());
-            bench::out("keys.presses", static_cast<double>(aLatency.size()));
+            bench::reportKeyLatencies(aLatency);
             qApp->quit();
             return;
         }
