@@ -89,14 +89,14 @@ void TestInstall::svgIconDrawsTheEmblem()
     // The SVG is drawn by hand after the emblem; rendered by another program
     // it must show what the PNGs, drawn by the game, show.
     QFETCH(int, size);
-    if (!hasTool(QStringLiteral("convert")))
-        QSKIP("ImageMagick's convert is not installed (tools/setup.sh installs it)");
+    if (!hasTool(QStringLiteral("rsvg-convert")))
+        QSKIP("librsvg's rsvg-convert is not installed (tools/setup.sh installs it)");
     const QString cSvg = inPrefix(QStringLiteral("share/icons/hicolor/scalable/apps/%1.svg").arg(kAppId));
     const QString cPng = dTmp.filePath(QStringLiteral("svg-%1.png").arg(size));
-    const int nDensity = size * 96 / 128; // the SVG is 128 px wide at 96 dots an inch
-    const Outcome o = run(QStringLiteral("convert"),
-                          {QStringLiteral("-background"), QStringLiteral("none"), QStringLiteral("-density"),
-                           QString::number(nDensity), cSvg, QStringLiteral("PNG32:") + cPng});
+    // librsvg is what the desktops draw SVG icons with.
+    const Outcome o = run(QStringLiteral("rsvg-convert"),
+                          {QStringLiteral("--width"), QString::number(size), QStringLiteral("--height"),
+                           QString::number(size), QStringLiteral("--output"), cPng, cSvg});
     QVERIFY2(o.nExit == 0, qPrintable(o.cOutput));
     const QImage img(cPng);
     QCOMPARE(img.size(), QSize(size, size));

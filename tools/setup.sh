@@ -8,7 +8,7 @@ packages=(
     g++ cmake make pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
     fonts-inter fonts-liberation2
-    xvfb xauth imagemagick
+    xvfb xauth imagemagick librsvg2-bin
     valgrind
     desktop-file-utils appstream dpkg-dev
 )
