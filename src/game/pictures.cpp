@@ -12,10 +12,12 @@ namespace {
 
 void cell(QPainter& p, const QRectF& r, const QColor& cFill)
 {
-    p.setPen(QPen(colours::kBlack, r.width() / 28.0));
-    p.setBrush(cFill);
-    const qreal h = p.pen().widthF() / 2;
-    p.drawRect(r.adjusted(h, h, -h, -h));
+    // The outline a 28th of the cell wide, inside the cell: the outline's
+    // colour over the whole cell and the fill over its inside, which paints
+    // what a stroked rectangle paints at a fraction of the cost.
+    const qreal w = r.width() / 28.0;
+    p.fillRect(r, colours::kBlack);
+    p.fillRect(r.adjusted(w, w, -w, -w), cFill);
 }
 
 class WelcomePicture final : public QWidget {

@@ -2,15 +2,32 @@
 // missing "Arial Black" still looks heavy rather than merely bold.
 #include "platform/fonts.h"
 
+#include <QFontDatabase>
 #include <QStringList>
 
 namespace fonts {
 
+namespace {
+
+// The first family of the list that is installed, found once. Asking for a
+// missing family sends the font system through its whole substitution list
+// at every size, so the game asks for the face it will get.
+QStringList installedFirst(const QStringList& aFamilies)
+{
+    for (const QString& c : aFamilies)
+        if (QFontDatabase::hasFamily(c))
+            return {c};
+    return aFamilies;
+}
+
+} // namespace
+
 QFont arialBlack(double dPoints)
 {
+    static const QStringList aFamilies = installedFirst(
+        {QStringLiteral("Arial Black"), QStringLiteral("Inter Black"), QStringLiteral("Inter"), QStringLiteral("Liberation Sans")});
     QFont f;
-    f.setFamilies(QStringList {QStringLiteral("Arial Black"), QStringLiteral("Inter Black"), QStringLiteral("Inter"),
-                   QStringLiteral("Liberation Sans")});
+    f.setFamilies(aFamilies);
     f.setWeight(QFont::Black);
     f.setPointSizeF(dPoints);
     return f;
@@ -18,8 +35,9 @@ QFont arialBlack(double dPoints)
 
 QFont arial(double dPoints)
 {
+    static const QStringList aFamilies = installedFirst({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
     QFont f;
-    f.setFamilies(QStringList {QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+    f.setFamilies(aFamilies);
     f.setPointSizeF(dPoints);
     return f;
 }
