@@ -49,9 +49,10 @@ bool underAddressSanitizer()
 void report(const char* cWhat, std::uint64_t nSeed, const driver::Figures& f, long nViolations)
 {
     qInfo("driver: %s, seed %llu: %ld events (%ld reached the game) in %ld sessions, %ld games played to their end "
-          "(%ld begun), %ld pieces locked, %ld rows cleared, %ld small windows answered, %ld violations",
+          "(%ld begun), %ld pieces locked, %ld rows cleared (%ld/%ld/%ld/%ld at once by one to four), "
+          "%ld small windows answered, %ld violations",
           cWhat, static_cast<unsigned long long>(nSeed), f.nEvents, f.nFired, f.nSessions, f.nEnded, f.nStarted,
-          f.nLocks, f.nLines, f.nModals, nViolations);
+          f.nLocks, f.nLines, f.aClears[1], f.aClears[2], f.aClears[3], f.aClears[4], f.nModals, nViolations);
 }
 
 // Shrinks a failure of a session and says how to play it again.

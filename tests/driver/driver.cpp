@@ -161,6 +161,7 @@ struct Model {
     Board aGrid {};
     Board aShown {};
     bool bRemoval = false; // full rows found and not yet removed
+    int nFlashTicks = 0;   // ticks of the flash so far
     int nPending = 0;      // how many of aRows the removal takes
     std::array<int, 4> aRows {};
 
@@ -238,6 +239,8 @@ Figures& Figures::operator+=(const Figures& f)
     nLines += f.nLines;
     nLocks += f.nLocks;
     nModals += f.nModals;
+    for (int k = 1; k <= 4; ++k)
+        aClears[k] += f.aClears[k];
     nSessions += f.nSessions;
     return *this;
 }
@@ -391,11 +394,13 @@ struct Session::Impl : QObject {
     double dLateral = 8;
     int nBurst = 0;
     Kind kBurst = Kind::Tick1;
-    // How pieces are steered: 0 at random, 1 each to a place chosen at
-    // random, 2 the first pieces of a game to the best place found, so that
-    // rows fill and clear.
+    // How the pieces of a game are steered: 0 at random, 1 each to a place
+    // chosen at random, 2 the first pieces to the best place found, so that
+    // rows fill and clear. Drawn again for every game.
     int nStyle = 0;
     int nGreedy = 0;         // pieces of this game still placed with care
+    bool bWell = false;      // and column 10 kept free for straight pieces
+    bool bWallTurn = false;  // the plan ends with a turn at the place reached
     long nPlanFor = -1;      // which piece the plan is for
     int nTargetForm = 1, nTargetLR = 0, nPlanSteps = 0;
     std::optional<Event> planStep();
@@ -637,6 +642,11 @@ std::optional<Event> Session::Impl::planStep()
         ++nPlanSteps;
         return keyOf(w->nLR < nTargetLR ? Act::Right : Act::Left);
     }
+    if (bWallTurn) {
+        bWallTurn = false;
+        nPlanSteps = 12;
+        return keyOf(Act::Turn);
+    }
     return gDraw() % 2 ? keyOf(Act::Down) : Event {Kind::Tick1};
 }
 
@@ -646,6 +656,7 @@ void Session::Impl::plan()
     const int nForms = std::max(1, board::formCount(nObj));
     nTargetForm = w->nObjForm;
     nTargetLR = w->nLR;
+    bWallTurn = false;
     if (nStyle == 2 && nGreedy > 0) {
         --nGreedy;
         // The place that leaves the well lowest, with the fewest holes: the
@@ -667,7 +678,7 @@ void Session::Impl::plan()
                         bFull = bFull && b[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)] != 0;
                     nCleared += bFull ? 1 : 0;
                 }
-                for (int c = 1; c <= 10; ++c) {
+                for (int c = 1; c <= (bWell ? 9 : 10); ++c) {
                     int h = 0;
                     for (int r = 24; r >= 1 && h == 0; --r)
                         if (b[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)] != 0)
@@ -679,7 +690,17 @@ void Session::Impl::plan()
                         nBumps += std::abs(h - nPrev);
                     nPrev = h;
                 }
-                const double d = -0.51 * nHeights + 0.76 * nCleared * 10 - 0.36 * nHoles - 0.18 * nBumps;
+                double d = -0.51 * nHeights + 0.76 * nCleared * 10 - 0.36 * nHoles - 0.18 * nBumps;
+                if (bWell) {
+                    // Keep the last column free and fill it with straight
+                    // pieces, for clears of three and four rows.
+                    bool bInWell = false;
+                    board::forEachCell(nObj, f, lr, nRow, [&](int c, int) { bInWell = bInWell || c == 10; });
+                    if (bInWell && (nCleared < 3 || !(nObj == 1 && f == 2)))
+                        d -= 25;
+                    if (nCleared >= 3)
+                        d += 60.0 * nCleared;
+                }
                 if (d > dBest) {
                     dBest = d;
                     nTargetForm = f;
@@ -700,7 +721,10 @@ void Session::Impl::plan()
         }
         if (!aLR.empty()) {
             nTargetForm = f;
-            nTargetLR = aLR[gDraw() % aLR.size()];
+            // Often against a wall, where moves and turns meet the margins.
+            const std::uint64_t x = gDraw() % 5;
+            nTargetLR = x == 0 ? aLR.front() : x == 1 ? aLR.back() : aLR[gDraw() % aLR.size()];
+            bWallTurn = gDraw() % 3 == 0;
         }
     }
 }
@@ -944,15 +968,32 @@ void Session::Impl::observe(Frame& f)
     const Pre& p = f.pre;
     switch (f.ev.kind) {
     case Kind::Tick1: gravity(p); break;
-    case Kind::TickFlash:
+    case Kind::TickFlash: {
         // The flash ends on its eighth tick, or on the first tick after the
-        // option was switched off; either way its timer stops.
+        // option was switched off; either way its timer stops. Until then
+        // the rows are covered after the odd ticks and uncovered after the
+        // even ones.
+        ++m.nFlashTicks;
+        const bool bEnds = !m.bFlash || m.nFlashTicks == 8;
+        if (bEnds == w->TimeFlash.isEnabled())
+            fail(QStringLiteral("flash"), QStringLiteral("after tick %1 with the flash option %2 the flash %3")
+                                              .arg(m.nFlashTicks).arg(m.bFlash ? "on" : "off")
+                                              .arg(bEnds ? "goes on" : "has ended"));
+        if (!w->timeEnd.isEnabled())
+            for (int k = 0; k < m.nPending; ++k)
+                for (int c = 1; c <= 10; ++c)
+                    if (m.aRows[static_cast<std::size_t>(k)] <= 20
+                        && w->ctlGrid21->cell(c, m.aRows[static_cast<std::size_t>(k)]).bShown != (!bEnds && m.nFlashTicks % 2 == 1))
+                        fail(QStringLiteral("flash"), QStringLiteral("after tick %1 row %2 is %3")
+                                                          .arg(m.nFlashTicks).arg(m.aRows[static_cast<std::size_t>(k)])
+                                                          .arg(w->ctlGrid21->cell(c, m.aRows[static_cast<std::size_t>(k)]).bShown ? "covered" : "uncovered"));
         if (!w->TimeFlash.isEnabled()) {
             if (!m.bRemoval)
                 fail(QStringLiteral("flash"), QStringLiteral("a flash ended with no rows waiting"));
             completeRemoval(p.nNext);
         }
         break;
+    }
     case Kind::TickEnd:
         if (p.nEndTick == 20)
             reset(false);
@@ -1048,6 +1089,7 @@ void Session::Impl::lock(const Pre& p)
     m.aRows = aFull;
     m.nPending = nFull;
     m.bRemoval = true;
+    m.nFlashTicks = 0;
     if (!m.bFlash)
         completeRemoval(p.nNext);
 }
@@ -1087,6 +1129,8 @@ void Session::Impl::completeRemoval(int nNext)
     m.nLblLevel = m.nLevel;
     m.nLblLines = m.nLines;
     fig.nLines += n;
+    if (n >= 1 && n <= 4)
+        ++fig.aClears[n];
     m.bRemoval = false;
     m.nPending = 0;
     newPiece(nNext);
@@ -1120,7 +1164,9 @@ void Session::Impl::newGameStart()
     m.nLblLines = 0;
     m.bStarted = true;
     ++fig.nStarted;
-    nGreedy = 10 + static_cast<int>(gDraw() % 30);
+    nStyle = gDraw() % 2 == 0 ? 0 : gDraw() % 4 == 0 ? 1 : 2;
+    nGreedy = 30 + static_cast<int>(gDraw() % 60);
+    bWell = gDraw() % 2 == 0;
 }
 
 void Session::Impl::startClick(const Pre& p)

@@ -54,6 +54,7 @@ struct Figures {
     long nLines = 0;      // rows removed
     long nLocks = 0;      // pieces locked
     long nModals = 0;     // small modal windows answered
+    long aClears[5] {};   // removals of 1, 2, 3 and 4 rows at once, by count
     long nSessions = 0;
     Figures& operator+=(const Figures& f);
 };
