@@ -138,7 +138,8 @@ public:
     double dPainted = 0;             // pixels since the last take()
     bool bByWidget = false;          // whether to keep hByClass
     QHash<QString, double> hByClass; // pixels by widget name, for finding who paints
-    double dTimerEventMs = 0;        // when the newest timer event was dispatched
+    double dTimerEventMs = 0;        // when the newest timer event was dispatched (a
+                                     // loop timer's, or a kernel timer's socket event)
     std::function<void(QWidget*)> fOnPaint; // told of every paint event
 
     double take()
@@ -151,7 +152,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Timer) {
+        if (event->type() == QEvent::Timer || event->type() == QEvent::SockAct) {
             dTimerEventMs = nowMs();
         } else if (event->type() == QEvent::Paint && watched->isWidgetType()) {
             const double a = regionArea(static_cast<QPaintEvent*>(event)->region());

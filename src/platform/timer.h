@@ -1,11 +1,20 @@
 // A game timer. Being enabled and having an interval are separate properties,
 // and it ticks only while it is enabled with an interval above 0: an interval
 // of 0 means no ticks (a bare QTimer would fire on every pass of the loop).
-// Ticks are precise to the millisecond, since the fastest gravity is 5 ms.
+//
+// Ticks keep their rhythm to well under a millisecond: the fastest gravity is
+// 5 ms. Qt's own timers cannot give that, since the event loop rounds every
+// wait up to a whole millisecond and so wakes a little late by an amount that
+// changes with the work of each tick. Where the system has kernel timers that
+// the loop can watch like a socket (Linux), the timer is one of those, with a
+// period of the interval: it wakes the loop on time and never drifts.
+// Elsewhere it is a precise timer of the loop.
 #pragma once
 
 #include <QBasicTimer>
 #include <QObject>
+
+class QSocketNotifier;
 
 namespace platform {
 
@@ -13,6 +22,7 @@ class Timer : public QObject {
     Q_OBJECT
 public:
     explicit Timer(QObject* parent = nullptr);
+    ~Timer() override;
 
     bool isEnabled() const { return bEnabled; }
     // Enabling a timer that is already enabled changes nothing; enabling a
@@ -24,7 +34,7 @@ public:
     void setInterval(int nMilliseconds);
 
     // True while ticks are due: enabled with an interval above 0.
-    bool isActive() const { return tQt.isActive(); }
+    bool isActive() const { return bRunning; }
 
 signals:
     void tick();
@@ -34,10 +44,15 @@ protected:
 
 private:
     void apply();
+    void arm(int nMilliseconds);
+    void expired();
 
-    QBasicTimer tQt;
     bool bEnabled = false;
     int nInterval = 0;
+    bool bRunning = false;
+    int nFd = -1;                          // the kernel timer, once made
+    QSocketNotifier* pNotifier = nullptr;  // the loop watching it, a child
+    QBasicTimer tQt;                       // where there is no kernel timer
 };
 
 } // namespace platform

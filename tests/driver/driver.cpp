@@ -468,19 +468,14 @@ Session::Impl::~Impl()
 
 bool Session::Impl::isGameTimer(const QObject* obj) const
 {
-    // A game timer's QTimer is a member of the platform timer object.
-    const auto o = reinterpret_cast<std::uintptr_t>(obj);
-    for (const platform::Timer* t : {&w->Timer1, &w->TimeFlash, &w->timeEnd}) {
-        const auto a = reinterpret_cast<std::uintptr_t>(t);
-        if (o >= a && o < a + sizeof(platform::Timer))
-            return true;
-    }
-    return false;
+    return obj && (obj == &w->Timer1 || obj == &w->TimeFlash || obj == &w->timeEnd);
 }
 
 bool Session::Impl::eventFilter(QObject* obj, QEvent* e)
 {
-    if (e->type() == QEvent::Timer && w && isGameTimer(obj))
+    // A game timer's ticks come as timer events to the timer itself or as
+    // socket events to the notifier of its kernel timer, a child of it.
+    if (w && ((e->type() == QEvent::Timer && isGameTimer(obj)) || (e->type() == QEvent::SockAct && isGameTimer(obj->parent()))))
         return true;
     if (e->type() == QEvent::Show && obj->isWidgetType()) {
         auto* dlg = qobject_cast<QDialog*>(obj);
