@@ -13,6 +13,8 @@ seed=$3
 procs=$4
 soakgames=$5
 per=$(( (events + procs - 1) / procs ))
+# A soak outlasts Qt Test's five minutes a test function; give it hours.
+export QTEST_FUNCTION_TIMEOUT=$((6 * 3600 * 1000))
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 
@@ -32,7 +34,7 @@ done
 wait
 
 sum() { # field name, lines
-    grep -o "[0-9]* $1" "${@:2}" 2>/dev/null | awk '{ n += $1 } END { print n + 0 }'
+    grep -ho "[0-9]* $1" "${@:2}" 2>/dev/null | awk '{ n += $1 } END { print n + 0 }'
 }
 lines=("$logs"/run*.log)
 failed=0
@@ -44,4 +46,9 @@ grep -h "driver: \|FAIL!\|KQ_DRIVER_REPLAY\|ERROR: \|runtime error:" "$logs"/*.l
 echo "soak: $(sum 'events' "${lines[@]}") events, $(sum 'games played' "${lines[@]}") games played to their end," \
     "$(sum 'rows cleared' "${lines[@]}") rows cleared, $(sum 'violations' "$logs"/*.log) violations," \
     "$reports sanitizer reports, $failed of $((procs + 1)) processes failed"
-[ "$failed" = 0 ] && [ "$reports" = 0 ]
+if [ "$failed" != 0 ] || [ "$reports" != 0 ]; then
+    # Keep the processes' output for a look at the failure.
+    rm -rf "$dir/soak-logs" && cp -r "$logs" "$dir/soak-logs"
+    echo "soak: the processes' output is in $dir/soak-logs"
+    exit 1
+fi
