@@ -72,8 +72,8 @@ void Timer::arm(int nMilliseconds)
     }
     if (nFd >= 0) {
         const timespec period {nMilliseconds / 1000, static_cast<long>(nMilliseconds % 1000) * 1000000L};
-        const itimerspec spec {period, period};
-        if (::timerfd_settime(nFd, 0, &spec, nullptr) == 0)
+        const itimerspec periods {period, period};
+        if (::timerfd_settime(nFd, 0, &periods, nullptr) == 0)
             return;
         // A kernel timer that cannot be set is given up for the loop's own.
         delete pNotifier;
