@@ -55,18 +55,11 @@ public:
         return rShown;
     }
 
-    // Paints every shown cell that meets the region being repainted. A region
-    // of several rectangles (the mask makes most of them so) is painted one
-    // rectangle at a time with the painter clipped to it alone: a cell is then
-    // a plain copy of its picture, while under a clip of several rectangles
-    // Qt blends it line by line, three times slower.
+    // Paints every shown cell that meets the region being repainted.
     template<typename RectFn, typename PaintFn>
     void paintShown(QPainter& p, const QRegion& rDirty, RectFn cellRect, PaintFn paint) const
     {
-        const bool bOneRect = rDirty.rectCount() == 1;
-        for (const QRect& rd : rDirty) {
-            if (!bOneRect)
-                p.setClipRect(rd);
+        platform::paintEachRect(p, rDirty, [&](const QRect& rd) {
             for (int r = 1; r <= NRows; ++r) {
                 if (!cellRect(1, r).united(cellRect(NCols, r)).intersects(rd))
                     continue;
@@ -77,7 +70,7 @@ public:
                         paint(rc, cell);
                 }
             }
-        }
+        });
     }
 
 private:

@@ -40,19 +40,8 @@ protected:
     void paintEvent(QPaintEvent* event) override
     {
         QPainter p(this);
-        // A region of several rectangles is filled one rectangle at a time,
-        // with the painter clipped to it: under a clip of many rectangles Qt
-        // fills line by line, several times slower.
         const QRegion& rPaint = event->region();
-        if (rPaint.rectCount() == 1) {
-            p.fillRect(rPaint.boundingRect(), colours::kSilver);
-        } else {
-            for (const QRect& r : rPaint) {
-                p.setClipRect(r);
-                p.fillRect(r, colours::kSilver);
-            }
-            p.setClipping(false);
-        }
+        platform::paintEachRect(p, rPaint, [&](const QRect& r) { p.fillRect(r, colours::kSilver); });
         // Most repaints are the falling piece's trail, far from the picture;
         // drawing its antialiased shapes only to have them clipped away would
         // cost more than the rest of the repaint.

@@ -179,6 +179,8 @@ private:
     void buildChildren();
     void buildMenu();
     void moveFalling(int nDx, int nDy);
+    // Takes the full rows out of the display and the board, closing the gaps.
+    void dropFullRows();
     void finishRemoval();
     // Stops a running flash with its rows uncovered; nothing is removed.
     void stopFlash();

@@ -53,8 +53,7 @@ void Form1::cmdStart_Click()
             // both are empty there and this changes nothing.
             if (TimeFlash.isEnabled()) {
                 stopFlash();
-                ctlGrid1->gComp(nMAS, nFullRow[1], nFullRow[2], nFullRow[3], nFullRow[4]);
-                nGrid.GridDrop(nMAS, nFullRow);
+                dropFullRows();
             }
             Timer1.setInterval(lSpeed(util::nStartLevel));
             NextObj();

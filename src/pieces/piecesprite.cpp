@@ -116,22 +116,14 @@ std::vector<QPoint> PieceSprite::shownCells() const
 
 void PieceSprite::paintEvent(QPaintEvent* event)
 {
-    // The mask makes the paint region several rectangles. Each is drawn with
-    // the painter clipped to it alone, so that a cell is a plain copy of its
-    // picture: under a clip of several rectangles Qt blends it line by line,
-    // three times slower.
     QPainter p(this);
     const QColor cFill = fillColour();
     const qreal dRatio = p.device()->devicePixelRatioF();
-    const QRegion& rPaint = event->region();
-    const bool bOneRect = rPaint.rectCount() == 1;
-    for (const QRect& r : rPaint) {
-        if (!bOneRect)
-            p.setClipRect(r);
+    platform::paintEachRect(p, event->region(), [&](const QRect& r) {
         for (const QRect& rc : aShownRects)
             if (r.intersects(rc))
                 platform::drawCell(p, rc.x(), rc.y(), cFill, colours::kBlack, dRatio);
-    }
+    });
 }
 
 ctlLine::ctlLine(const QString& cName, QWidget* parent) : PieceSprite(kLine, cName, parent) {}

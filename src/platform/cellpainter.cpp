@@ -50,11 +50,6 @@ const QPixmap& cellPixmap(const QColor& cFill, const QColor& cOutline, qreal dRa
     return aCache.back().pm;
 }
 
-void drawCell(QPainter& painter, int nX, int nY, const QColor& cFill, const QColor& cOutline)
-{
-    drawCell(painter, nX, nY, cFill, cOutline, painter.device()->devicePixelRatioF());
-}
-
 void drawCell(QPainter& painter, int nX, int nY, const QColor& cFill, const QColor& cOutline, qreal dRatio)
 {
     painter.drawPixmap(nX, nY, cellPixmap(cFill, cOutline, dRatio));

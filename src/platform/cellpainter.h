@@ -15,10 +15,9 @@ inline constexpr int kCellPixels = 28; // 420 twips
 // The cached picture of a cell with these colours at this pixel ratio.
 const QPixmap& cellPixmap(const QColor& cFill, const QColor& cOutline, qreal dRatio);
 
-// Draws one cell with its top-left corner at (nX, nY), in logical pixels.
-void drawCell(QPainter& painter, int nX, int nY, const QColor& cFill, const QColor& cOutline);
-// The same at a pixel ratio the caller has read once for a whole repaint:
-// asking the painter's device for it costs more than copying the cell.
+// Draws one cell with its top-left corner at (nX, nY), in logical pixels, at
+// a pixel ratio the caller has read once for a whole repaint: asking the
+// painter's device for it costs more than copying the cell.
 void drawCell(QPainter& painter, int nX, int nY, const QColor& cFill, const QColor& cOutline, qreal dRatio);
 
 } // namespace platform

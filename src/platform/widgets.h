@@ -1,8 +1,11 @@
 // The plain building blocks of the game's windows: a filled rectangle and a
-// framed panel, both placed in twips by their owners.
+// framed panel, both placed in twips by their owners, and the masking and
+// painting of masked children.
 #pragma once
 
 #include <QColor>
+#include <QPainter>
+#include <QRegion>
 #include <QWidget>
 
 namespace platform {
@@ -12,6 +15,25 @@ namespace platform {
 // rectangle outside the new mask, which for a display over the well is the
 // whole well at every change of a cell.
 void setMaskRepaintingChange(QWidget* w, const QRegion& rMask);
+
+// Paints a repaint region one rectangle at a time, calling paintRect for
+// each, with the painter clipped to that rectangle alone when there are
+// several; the clip is lifted again at the end. A mask makes most regions
+// several rectangles, and under a clip of several rectangles Qt blends a
+// picture or a fill line by line, several times slower than a plain copy.
+template<typename PaintRect>
+void paintEachRect(QPainter& p, const QRegion& rPaint, PaintRect paintRect)
+{
+    if (rPaint.rectCount() == 1) {
+        paintRect(rPaint.boundingRect());
+        return;
+    }
+    for (const QRect& r : rPaint) {
+        p.setClipRect(r);
+        paintRect(r);
+    }
+    p.setClipping(false);
+}
 
 // A filled rectangle with an optional outline; it paints nothing else.
 class Shape : public QWidget {
