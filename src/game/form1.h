@@ -2,7 +2,9 @@
 // its procedures are the flow of play. The procedures are spread over one file
 // per subject: spawn.cpp (new pieces and gravity), scoring.cpp, lines.cpp
 // (full rows and their flash), ending.cpp, startpause.cpp, moves.cpp (keys,
-// moves and turns), and in scores/ the settings, high scores and options.
+// moves and turns), store.cpp (loading and saving the settings),
+// scorelist.cpp (the high-score table) and menus.cpp (options and help); the
+// rules these last three follow over plain data are in scores/.
 //
 // Places are twips in the client area below the menu bar; board cell (c, r)
 // has its top-left corner at x = 420 c, y = 7560 - 420 r.
@@ -15,7 +17,6 @@
 #include "board/grid.h"
 #include "game/build.h"
 #include "platform/timer.h"
-#include "scores/frmscore.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -42,6 +43,9 @@ namespace display {
 class ctlGrid;
 class ctlGrid2;
 } // namespace display
+namespace scores {
+class frmScore;
+}
 
 namespace game {
 
@@ -158,19 +162,23 @@ public:
     std::int16_t ObjRight(std::int16_t n) const;
     void GridSet();
 
-    // ---- Settings, high scores and options (scores/) -------------------------------
+    // ---- Settings (store.cpp) --------------------------------------------------------
     void LoadSettings();
     void SaveSettings();
+
+    // ---- High scores (scorelist.cpp) ----------------------------------------------
     void MakeList();
     void mnuViewScorelist_Click();
+    // The table window while it exists (it is made when first shown).
+    scores::frmScore* scoreWindow() const;
+    // True while a name-entry window is open.
+    bool isNameEntryOpen() const { return bNameEntryOpen; }
+
+    // ---- Options and help (menus.cpp) ---------------------------------------------
     void mnuOptionsSLevel_Click();
     void mnuOptionsPre_Click();
     void mnuOptionsFlash_Click();
     void mnuHelpAbout_Click();
-    // The table window while it exists (it is made when first shown).
-    scores::frmScore* scoreWindow() const { return pScore; }
-    // True while a name-entry window is open.
-    bool isNameEntryOpen() const { return bNameEntryOpen; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

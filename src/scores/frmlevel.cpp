@@ -3,6 +3,7 @@
 #include "scores/frmlevel.h"
 
 #include "scores/dialogframe.h"
+#include "scores/options.h"
 #include "scores/util.h"
 
 #include <QListWidget>
@@ -10,17 +11,6 @@
 #include <QShowEvent>
 
 namespace scores {
-
-namespace {
-
-constexpr int kLevels = 16; // the list offers levels 0 to 15
-
-QString entryText(int nLevel)
-{
-    return QStringLiteral("LEVEL  ") + QString::number(nLevel);
-}
-
-} // namespace
 
 frmLevel::frmLevel(QWidget* owner)
     : QDialog(owner)
@@ -34,8 +24,8 @@ frmLevel::frmLevel(QWidget* owner)
     List1->setFont(fonts::arialBlack(8.25));
     List1->setGeometry(twips::rect(300, 240, 2820, 2310));
     List1->setAccessibleName(QStringLiteral("Starting level"));
-    for (int n = 0; n < kLevels; ++n)
-        List1->addItem(entryText(n));
+    for (int n = kLowestStart; n <= kHighestStart; ++n)
+        List1->addItem(levelEntry(n));
 
     cmdStart = makeButton(QStringLiteral("cmdStart"), QStringLiteral("&OK"), 9.75, twips::rect(270, 2760, 2880, 510),
                           this);
@@ -50,7 +40,7 @@ frmLevel::frmLevel(QWidget* owner)
 
 void frmLevel::selectStartLevel()
 {
-    const QList<QListWidgetItem*> found = List1->findItems(entryText(util::nStartLevel), Qt::MatchExactly);
+    const QList<QListWidgetItem*> found = List1->findItems(levelEntry(util::nStartLevel), Qt::MatchExactly);
     if (found.isEmpty()) {
         List1->clearSelection();
         List1->setCurrentItem(nullptr);
@@ -64,8 +54,7 @@ void frmLevel::cmdStart_Click()
 {
     const QList<QListWidgetItem*> chosen = List1->selectedItems();
     const QString cEntry = chosen.isEmpty() ? QString() : chosen.front()->text();
-    const QString cDigits = cEntry.right(2).trimmed();
-    util::nStartLevel = static_cast<std::int16_t>(cDigits.isEmpty() ? 0 : cDigits.toInt());
+    util::nStartLevel = levelOfEntry(cEntry);
     accept();
 }
 

@@ -5,6 +5,7 @@
 #include "platform/colours.h"
 #include "platform/widgets.h"
 #include "scores/dialogframe.h"
+#include "scores/highscores.h"
 #include "scores/util.h"
 
 #include <QLabel>
@@ -91,8 +92,7 @@ void frmScore::clearScoresCommand_Click()
     box.setDefaultButton(QMessageBox::No);
     if (box.exec() != QMessageBox::Yes)
         return;
-    for (int k = 1; k <= 4; ++k)
-        util::aScores[static_cast<std::size_t>(k)] = {QString(), QStringLiteral("0")};
+    util::aScores = clearedTable();
     UpdateList();
 }
 

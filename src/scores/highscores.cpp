@@ -1,87 +1,36 @@
-// Offering a final score to the high-score table.
-//
-// The game runs on behind the name-entry window, so a second game may end
-// while the first one's name is still being typed. The rank is therefore
-// found after the name is entered, and a score that arrives meanwhile waits
-// until the open entry has closed: the table stays in order and no
-// qualifying score is lost.
-#include "game/form1.h"
+// Ranking and entering scores. The table is never sorted: an entry goes in
+// at its rank, so a table the game filled stays in order.
+#include "scores/highscores.h"
 
-#include "platform/accessibility.h"
-#include "scores/frmscore.h"
-#include "scores/frmscorename.h"
-#include "scores/util.h"
+namespace scores {
 
-#include <algorithm>
-
-namespace game {
-
-namespace {
-
-// The first rank (1 to 4) whose score the offered one equals or beats, so an
-// equal score ranks above the older entry; 0 when none.
-int rankFor(std::int32_t nOffered)
+int rankFor(const Table& aTable, std::int32_t nOffered, EntryRule rule)
 {
+    if (rule.bZeroNeverEnters && nOffered == 0)
+        return 0;
     for (int i = 1; i <= 4; ++i)
-        if (nOffered >= util::aScores[static_cast<std::size_t>(i)].nValue())
+        if (nOffered >= aTable[static_cast<std::size_t>(i)].nValue())
             return i;
     return 0;
 }
 
-} // namespace
-
-void Form1::MakeList()
+int enterScore(Table& aTable, const util::ScoreEntry& eNew, EntryRule rule)
 {
-    offerScore(util::nFinalScore);
+    const int i = rankFor(aTable, eNew.nValue(), rule);
+    if (i == 0)
+        return 0;
+    for (int j = 4; j > i; --j)
+        aTable[static_cast<std::size_t>(j)] = aTable[static_cast<std::size_t>(j - 1)];
+    aTable[static_cast<std::size_t>(i)] = eNew;
+    return i;
 }
 
-void Form1::offerScore(std::int32_t nOffered)
+Table clearedTable()
 {
-    if (bBuild.bZeroNeverEnters && nOffered == 0)
-        return;
-    if (rankFor(nOffered) == 0)
-        return;
-    if (bNameEntryOpen) {
-        aPendingScores.push_back(nOffered);
-        return;
-    }
-
-    bNameEntryOpen = true;
-    {
-        scores::frmScoreName wName(this);
-        wName.exec();
-    }
-    bNameEntryOpen = false;
-
-    if (const int i = rankFor(nOffered); i != 0) {
-        for (int j = 4; j > i; --j)
-            util::aScores[static_cast<std::size_t>(j)] = util::aScores[static_cast<std::size_t>(j - 1)];
-        util::aScores[static_cast<std::size_t>(i)] = {util::cPlayerName, QString::number(nOffered)};
-        platform::announce(wClient, QStringLiteral("New high score, rank %1").arg(i));
-    }
-    showScoreWindow();
-
-    if (!aPendingScores.empty()) {
-        const std::int32_t nNext = aPendingScores.front();
-        aPendingScores.erase(aPendingScores.begin());
-        offerScore(nNext);
-    }
+    Table a;
+    for (int k = 1; k <= 4; ++k)
+        a[static_cast<std::size_t>(k)] = {QString(), QStringLiteral("0")};
+    return a;
 }
 
-void Form1::mnuViewScorelist_Click()
-{
-    showScoreWindow();
-}
-
-void Form1::showScoreWindow()
-{
-    if (!pScore)
-        pScore = new scores::frmScore(bBuild.bBlankZeroScores, bBuild.bClearButton, bBuild.bTableOwned ? this : nullptr);
-    pScore->UpdateList();
-    if (!pScore->isVisible())
-        pScore->show();
-    pScore->raise();
-    pScore->activateWindow();
-}
-
-} // namespace game
+} // namespace scores

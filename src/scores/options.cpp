@@ -1,41 +1,22 @@
-// The Options and Help menus. The menu has already toggled an option's tick
-// when its handler runs; the handler makes the game follow the tick.
-#include "game/form1.h"
+// The option and level rules.
+#include "scores/options.h"
 
-#include "pieces/piecesprite.h"
-#include "scores/frmabout.h"
-#include "scores/frmlevel.h"
+namespace scores {
 
-#include <QAction>
-
-namespace game {
-
-void Form1::mnuOptionsPre_Click()
+int previewAfterSwitch(bool bTicked, int nObjNext)
 {
-    if (!mnuOptionsPre->isChecked()) {
-        for (int t = 1; t <= 7; ++t)
-            aPreview[static_cast<std::size_t>(t)]->hide();
-    } else if (nObjNext >= 1 && nObjNext <= 7) {
-        aPreview[static_cast<std::size_t>(nObjNext)]->show();
-    }
-    nUserPre = mnuOptionsPre->isChecked();
+    return bTicked && nObjNext >= 1 && nObjNext <= 7 ? nObjNext : 0;
 }
 
-void Form1::mnuOptionsFlash_Click()
+QString levelEntry(int nLevel)
 {
-    nUserFlash = mnuOptionsFlash->isChecked();
+    return QStringLiteral("LEVEL  ") + QString::number(nLevel);
 }
 
-void Form1::mnuOptionsSLevel_Click()
+std::int16_t levelOfEntry(const QString& cEntry)
 {
-    scores::frmLevel wLevel(this);
-    wLevel.exec();
+    const QString cDigits = cEntry.right(2).trimmed();
+    return static_cast<std::int16_t>(cDigits.isEmpty() ? 0 : cDigits.toInt());
 }
 
-void Form1::mnuHelpAbout_Click()
-{
-    scores::frmAbout wAbout(this);
-    wAbout.exec();
-}
-
-} // namespace game
+} // namespace scores
