@@ -7,17 +7,32 @@
 //                                  new ones in memory and close, which saves
 //   savehelper loop <file>         save the old and the new values in turn,
 //                                  without end
+//   savehelper serve <file>        run the game's event loop as the program
+//                                  does, signals included, taking commands
+//                                  on standard input (see serve below)
 // "saving" on standard output marks the moment the first save begins.
 #include "game/form1.h"
+#include "game/run.h"
+#include "platform/notice.h"
 #include "platform/random.h"
 #include "platform/settingsstore.h"
 #include "savevalues.h"
+#include "scores/frmlevel.h"
+#include "scores/frmscore.h"
+#include "scores/frmscorename.h"
 #include "scores/util.h"
 #include "storeplay.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSocketNotifier>
+#include <QTimer>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -30,13 +45,83 @@ void say(const QString& c)
 
 void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
 
+// Answers the next modal window of the given kind from inside its loop.
+template <typename T, typename F>
+void answer(F fAnswer)
+{
+    QTimer::singleShot(0, [fAnswer] {
+        if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget()))
+            fAnswer(d);
+    });
+}
+
+// One command of serve, each answered "ok" once done:
+//   flash, pre          switch the option from the menu
+//   enter <score> <n>   offer a finished game's score to the table, the name
+//                       window answered with the name
+//   level <n>           choose the starting level in its window
+//   hold <n>            set the starting level in memory only, as no menu
+//                       does: only a save at the end keeps it
+//   clear               Clear Scores in the table window, answered Yes
+//   table               print the table window's rows, "name score|..."
+//   notices             print how many notice boxes are up
+//   quit                File > Exit
+void command(game::Form1& w, const QString& cLine)
+{
+    const QStringList a = cLine.split(QLatin1Char(' '));
+    const QString& c = a[0];
+    if (c == QLatin1String("flash")) {
+        w.mnuOptionsFlash->trigger();
+    } else if (c == QLatin1String("pre")) {
+        w.mnuOptionsPre->trigger();
+    } else if (c == QLatin1String("enter") && a.size() >= 3) {
+        const QString cName = a.mid(2).join(QLatin1Char(' '));
+        answer<scores::frmScoreName>([cName](scores::frmScoreName* d) {
+            d->Text2->setText(cName);
+            d->cmdStart->click();
+        });
+        util::nFinalScore = a[1].toInt();
+        w.MakeList();
+    } else if (c == QLatin1String("level") && a.size() == 2) {
+        const int n = a[1].toInt();
+        answer<scores::frmLevel>([n](scores::frmLevel* d) {
+            d->List1->setCurrentRow(n);
+            d->cmdStart->click();
+        });
+        w.mnuOptionsSLevel->trigger();
+    } else if (c == QLatin1String("hold") && a.size() == 2) {
+        util::nStartLevel = static_cast<std::int16_t>(a[1].toInt());
+    } else if (c == QLatin1String("clear")) {
+        w.mnuViewScorelist->trigger();
+        answer<QMessageBox>([](QMessageBox* b) { b->button(QMessageBox::Yes)->click(); });
+        w.scoreWindow()->clearScoresCommand->click();
+    } else if (c == QLatin1String("table")) {
+        QStringList aRows;
+        w.mnuViewScorelist->trigger();
+        for (int k = 1; k <= 4; ++k)
+            aRows << w.scoreWindow()->lblName[k]->text() + QLatin1Char(' ') + w.scoreWindow()->lblScore[k]->text();
+        say(aRows.join(QLatin1Char('|')));
+    } else if (c == QLatin1String("notices")) {
+        int n = 0;
+        for (QWidget* x : QApplication::topLevelWidgets())
+            n += x->objectName() == QLatin1String(platform::kNoticeName) && x->isVisible() ? 1 : 0;
+        say(QStringLiteral("notices=%1").arg(n));
+    } else if (c == QLatin1String("quit")) {
+        w.mnuFileExit->trigger();
+        return;
+    }
+    say(QStringLiteral("ok"));
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     if (argc < 3)
         return 2;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen unless a test asks for a real display server.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     qInstallMessageHandler(quiet);
     const QString cMode = QString::fromLocal8Bit(argv[1]);
@@ -57,6 +142,29 @@ int main(int argc, char* argv[])
     }
 
     game::Form1 w(game::kBuild121, store);
+    if (cMode == QLatin1String("serve")) {
+        QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+        QByteArray cPending;
+        QObject::connect(&input, &QSocketNotifier::activated, &w, [&] {
+            char aBuf[256];
+            const ssize_t n = ::read(STDIN_FILENO, aBuf, sizeof aBuf);
+            if (n <= 0) {
+                input.setEnabled(false);
+                return;
+            }
+            cPending.append(aBuf, n);
+            for (qsizetype i; (i = cPending.indexOf('\n')) >= 0;) {
+                const QString cLine = QString::fromUtf8(cPending.left(i));
+                cPending.remove(0, i + 1);
+                command(w, cLine);
+            }
+        });
+        w.show();
+        QTimer::singleShot(0, [] { say(QStringLiteral("ready")); });
+        const int nCode = game::runToEnd(w);
+        util::setRandomSource(nullptr);
+        return nCode;
+    }
     if (cMode == QLatin1String("exit")) {
         const QStringList a = savevalues::newValues();
         util::nStartLevel = static_cast<std::int16_t>(a[1].toInt());

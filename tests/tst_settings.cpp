@@ -3,7 +3,11 @@
 // and a real INI file that a run without changes leaves as it was.
 #include "gamefixture.h"
 
+#include "platform/notice.h"
+#include "scores/keeping.h"
+
 #include <QFile>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -11,6 +15,35 @@ namespace {
 const QString kApp = QStringLiteral("Kelvarin_QX1");
 const QString kStartup = QStringLiteral("Startup");
 const QString kList = QStringLiteral("List");
+
+// A table from "name score" rows, ranks 1 to 4, and back.
+scores::Table tableOf(const QStringList& a)
+{
+    scores::Table t;
+    for (int k = 1; k <= 4; ++k)
+        t[k] = {a[k - 1].section(' ', 0, -2), a[k - 1].section(' ', -1)};
+    return t;
+}
+
+QStringList rowsOf(const scores::Table& t)
+{
+    QStringList a;
+    for (int k = 1; k <= 4; ++k)
+        a << t[k].cName + ' ' + t[k].cScore;
+    return a;
+}
+
+const QStringList kFirstRunTable {"Vesk 25243", "Oru 10370", "Iba 7200", "Dorn 1200"};
+
+// The notice boxes up now.
+QList<QMessageBox*> notices()
+{
+    QList<QMessageBox*> a;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* b = qobject_cast<QMessageBox*>(w); b && b->objectName() == platform::kNoticeName && b->isVisible())
+            a << b;
+    return a;
+}
 
 void seed(platform::MemoryStore& s, const QString& key, const QString& value)
 {
@@ -50,6 +83,11 @@ private slots:
     void exitAndCloseBoxSave();
     void unchangedRunLeavesTheFileAsItWas();
     void unwritableStoreIsReported();
+    void mergeTable_data();
+    void mergeTable();
+    void mergeValues_data();
+    void mergeValues();
+    void failedSaveNoticedOnce();
 };
 
 void TestSettings::firstRunSeedsTheStore()
@@ -249,6 +287,136 @@ void TestSettings::unwritableStoreIsReported()
     platform::NativeStore s(dir.filePath("blocker/Kelvarin_QX1.conf"));
     s.write(kApp, kStartup, "Level", "3");
     QVERIFY(!s.flush());
+}
+
+void TestSettings::mergeTable_data()
+{
+    QTest::addColumn<bool>("current");         // build 1.2.1, else 1.2
+    QTest::addColumn<QStringList>("stored");   // the table in the store at the save
+    QTest::addColumn<bool>("cleared");         // this window cleared its table since its last save
+    QTest::addColumn<QStringList>("entered");  // and then entered these, in order
+    QTest::addColumn<QStringList>("expected"); // the table written
+
+    const QStringList kCleared {" 0", " 0", " 0", " 0"};
+    QTest::newRow("another copy's entry stays, ours goes in below it")
+        << true << QStringList {"Ada 30000", "Vesk 25243", "Oru 10370", "Iba 7200"} << false << QStringList {"Bo 20000"}
+        << QStringList {"Ada 30000", "Vesk 25243", "Bo 20000", "Oru 10370"};
+    QTest::newRow("an equal score ranks above the other copy's")
+        << true << QStringList {"Ada 30000", "Vesk 25243", "Oru 10370", "Iba 7200"} << false << QStringList {"Bo 30000"}
+        << QStringList {"Bo 30000", "Ada 30000", "Vesk 25243", "Oru 10370"};
+    QTest::newRow("ours no longer reaches the table")
+        << true << QStringList {"A 90000", "B 80000", "C 70000", "D 60000"} << false << QStringList {"Bo 20000"}
+        << QStringList {"A 90000", "B 80000", "C 70000", "D 60000"};
+    QTest::newRow("two of ours in the order they were made")
+        << true << kFirstRunTable << false << QStringList {"Bo 500", "Cy 30000"}
+        << QStringList {"Cy 30000", "Vesk 25243", "Oru 10370", "Iba 7200"};
+    QTest::newRow("a clear empties the other copy's table too, then ours goes in")
+        << true << QStringList {"Ada 30000", "Vesk 25243", "Oru 10370", "Iba 7200"} << true << QStringList {"Bo 500"}
+        << QStringList {"Bo 500", " 0", " 0", " 0"};
+    QTest::newRow("1.2.1: a 0 never goes in") << true << kCleared << false << QStringList {"Zed 0"} << kCleared;
+    QTest::newRow("1.2: a 0 goes in where a rank holds 0")
+        << false << kCleared << false << QStringList {"Zed 0"} << QStringList {"Zed 0", " 0", " 0", " 0"};
+    QTest::newRow("a stored junk score counts as 0 and is kept")
+        << true << QStringList {"A 900", "B lots", " 0", " 0"} << false << QStringList {"Bo 5"}
+        << QStringList {"A 900", "Bo 5", "B lots", " 0"};
+}
+
+void TestSettings::mergeTable()
+{
+    QFETCH(bool, current);
+    QFETCH(QStringList, stored);
+    QFETCH(bool, cleared);
+    QFETCH(QStringList, entered);
+    QFETCH(QStringList, expected);
+    // This window last saved the first run's table and has made only the
+    // changes of the row since.
+    scores::Changes c;
+    c.kBase = scores::firstRunValues();
+    c.bCleared = cleared;
+    scores::Kept kNow = c.kBase;
+    if (cleared)
+        kNow.aTable = scores::clearedTable();
+    for (const QString& e : entered) {
+        c.aEntered.push_back({e.section(' ', 0, -2), e.section(' ', -1)});
+        scores::enterScore(kNow.aTable, c.aEntered.back(), {current});
+    }
+    scores::Kept kStored = c.kBase;
+    kStored.aTable = tableOf(stored);
+    const scores::Kept k = scores::merged(kStored, kNow, c, {current});
+    QCOMPARE(rowsOf(k.aTable), expected);
+}
+
+void TestSettings::mergeValues_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("base");     // this window's value at its last save
+    QTest::addColumn<QString>("now");      // its value now
+    QTest::addColumn<QString>("stored");   // the store's value at this save
+    QTest::addColumn<QString>("expected"); // the value written
+
+    QTest::newRow("flash switched here wins") << "Flash" << "True" << "False" << "True" << "False";
+    QTest::newRow("flash switched by the other copy stays") << "Flash" << "True" << "True" << "False" << "False";
+    QTest::newRow("preview switched here wins") << "Pre" << "True" << "False" << "True" << "False";
+    QTest::newRow("preview switched by the other copy stays") << "Pre" << "True" << "True" << "False" << "False";
+    QTest::newRow("level chosen here wins") << "Level" << "0" << "7" << "12" << "7";
+    QTest::newRow("level chosen by the other copy stays") << "Level" << "0" << "0" << "12" << "12";
+    QTest::newRow("name typed here wins") << "Name" << "Mira" << "Ada" << "Bo" << "Ada";
+    QTest::newRow("name typed by the other copy stays") << "Name" << "Mira" << "Mira" << "Bo" << "Bo";
+}
+
+void TestSettings::mergeValues()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, base);
+    QFETCH(QString, now);
+    QFETCH(QString, stored);
+    QFETCH(QString, expected);
+    // Each value goes through the store's texts, as a save writes them.
+    auto kept = [&](const QString& cValue) {
+        platform::MemoryStore s;
+        storeWith(s, {{"Startup/" + key, cValue}});
+        return scores::readKept(s);
+    };
+    scores::Changes c;
+    c.kBase = kept(base);
+    platform::MemoryStore out;
+    scores::writeKept(out, scores::merged(kept(stored), kept(now), c, {true}));
+    QCOMPARE(out.read(kApp, kStartup, key), expected);
+}
+
+void TestSettings::failedSaveNoticedOnce()
+{
+    // The store's folder cannot be made: a file stands where it should be.
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath("blocker"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString file = dir.filePath("blocker/Kelvarin_QX1.conf");
+    platform::NativeStore s(file);
+    platform::ScriptedRandom rnd({0.1});
+    util::setRandomSource(&rnd);
+    {
+        game::Form1 w(game::kBuild121, s);
+        w.show();
+        // Every change saves at once, and every save fails for one cause.
+        w.mnuOptionsFlash->trigger();
+        w.mnuOptionsPre->trigger();
+        w.mnuOptionsFlash->trigger();
+        QCoreApplication::processEvents();
+        const QList<QMessageBox*> a = notices();
+        QCOMPARE(a.size(), 1);
+        QCOMPARE(a[0]->windowTitle(), QString("Kelvarin QX"));
+        QVERIFY2(a[0]->text().contains(file), qPrintable(a[0]->text()));
+        QVERIFY(!a[0]->isModal());
+        a[0]->close();
+        QCoreApplication::processEvents();
+        // Once a run: not again for the same cause, and not at the end.
+        w.mnuOptionsPre->trigger();
+        w.close();
+        QCoreApplication::processEvents();
+        QCOMPARE(notices().size(), 0);
+    }
+    util::setRandomSource(nullptr);
 }
 
 QTEST_MAIN(TestSettings)

@@ -296,6 +296,7 @@ void Form1::closeEvent(QCloseEvent* event)
 {
     // Closing cannot be refused: the settings are saved and the whole
     // program ends, the running game, if any, dropped.
+    bEnding = true;
     if (!bSaved) {
         bSaved = true;
         SaveSettings();

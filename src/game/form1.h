@@ -17,6 +17,7 @@
 #include "board/grid.h"
 #include "game/build.h"
 #include "platform/timer.h"
+#include "scores/keeping.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -164,7 +165,11 @@ public:
 
     // ---- Settings (store.cpp) --------------------------------------------------------
     void LoadSettings();
+    // Writes the kept values now, merged with what the store holds (see
+    // scores/keeping.h); a failure is shown to the player once per cause.
     void SaveSettings();
+    // The kept values as this window holds them.
+    scores::Kept keptNow() const;
 
     // ---- High scores (scorelist.cpp) ----------------------------------------------
     void MakeList();
@@ -194,7 +199,11 @@ private:
     void stopFlash();
     void lock();
     void showScoreWindow();
+    void refreshScoreWindow();
+    void scoresCleared();
     void offerScore(std::int32_t nScoreOffered);
+    void noticeSaveFailure();
+    void noticeStore(const QString& cText);
 
     const Build& bBuild;
     platform::SettingsStore& sStore;
@@ -203,6 +212,10 @@ private:
     bool bNameEntryOpen = false;
     std::vector<std::int32_t> aPendingScores; // final scores waiting for the open name entry
     bool bSaved = false;
+    bool bEnding = false;            // the window is closing: no more windows, no notices
+    bool bStoreUnusable = false;     // the store is not a file: never read or written
+    scores::Changes chSinceSave;     // what this window changed since it last saved
+    QStringList aNoticed;            // the store notices shown in this run
 };
 
 } // namespace game

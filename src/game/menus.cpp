@@ -21,17 +21,21 @@ void Form1::mnuOptionsPre_Click()
         aPreview[static_cast<std::size_t>(t)]->show();
     }
     nUserPre = bTicked;
+    SaveSettings();
 }
 
 void Form1::mnuOptionsFlash_Click()
 {
     nUserFlash = mnuOptionsFlash->isChecked();
+    SaveSettings();
 }
 
 void Form1::mnuOptionsSLevel_Click()
 {
     scores::frmLevel wLevel(this);
-    wLevel.exec();
+    // Only OK chooses a level; the close box leaves it as it was.
+    if (wLevel.exec() == QDialog::Accepted)
+        SaveSettings();
 }
 
 void Form1::mnuHelpAbout_Click()

@@ -5,10 +5,12 @@
 #include "game/form1.h"
 #include "game/pictures.h"
 #include "platform/settingsstore.h"
+#include "platform/signals.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSessionManager>
 #include <QStyle>
 #include <QStyleFactory>
 #include <cstdio>
@@ -44,7 +46,23 @@ int run(int argc, char* argv[], const Build& build)
     if (QScreen* s = QGuiApplication::primaryScreen())
         w.move(s->availableGeometry().center() - w.rect().center());
     w.show();
-    return app.exec();
+    return runToEnd(w);
+}
+
+int runToEnd(Form1& w)
+{
+    int nSignal = 0;
+    platform::SignalWatch watch([&](int n) {
+        if (nSignal != 0)
+            return;
+        nSignal = n;
+        w.close();
+    });
+    // The session may end without the window being closed; what the store
+    // holds is then what was saved last, so save it all now.
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, &w, [&w](QSessionManager&) { w.SaveSettings(); });
+    const int nCode = QApplication::exec();
+    return nSignal != 0 ? 128 + nSignal : nCode;
 }
 
 } // namespace game

@@ -5,8 +5,16 @@
 
 namespace game {
 
+class Form1;
+
 // Runs the game until its main window closes; returns the exit code.
 int run(int argc, char* argv[], const Build& build);
+
+// Runs the event loop until the main window closes. SIGTERM, SIGHUP and
+// SIGINT close the window as File > Exit does, which saves; a session
+// manager's request to save the session saves. Answers the exit code: after
+// a signal 128 plus its number, as a shell reports a process it ended.
+int runToEnd(Form1& w);
 
 // The application-wide look, the same on every desktop: the Fusion style with
 // its own palette. Tests call it too, so that they see what players see.

@@ -23,7 +23,7 @@ void Form1::MakeList()
 void Form1::offerScore(std::int32_t nOffered)
 {
     const scores::EntryRule rule {bBuild.bZeroNeverEnters};
-    if (scores::rankFor(util::aScores, nOffered, rule) == 0)
+    if (bEnding || scores::rankFor(util::aScores, nOffered, rule) == 0)
         return;
     if (bNameEntryOpen) {
         aPendingScores.push_back(nOffered);
@@ -37,8 +37,16 @@ void Form1::offerScore(std::int32_t nOffered)
     }
     bNameEntryOpen = false;
 
-    if (const int i = scores::enterScore(util::aScores, {util::cPlayerName, QString::number(nOffered)}, rule); i != 0)
+    // The entry is saved at once, also when the window closed meanwhile
+    // (the close box of the main window, or a signal, closes the name
+    // window too, which records the name).
+    const util::ScoreEntry eNew {util::cPlayerName, QString::number(nOffered)};
+    chSinceSave.aEntered.push_back(eNew);
+    if (const int i = scores::enterScore(util::aScores, eNew, rule); i != 0)
         platform::announce(wClient, QStringLiteral("New high score, rank %1").arg(i));
+    SaveSettings();
+    if (bEnding)
+        return;
     showScoreWindow();
 
     if (!aPendingScores.empty()) {
@@ -53,6 +61,20 @@ void Form1::mnuViewScorelist_Click()
     showScoreWindow();
 }
 
+void Form1::refreshScoreWindow()
+{
+    if (pScore)
+        pScore->UpdateList();
+}
+
+void Form1::scoresCleared()
+{
+    // Entries made before the clear went with it.
+    chSinceSave.bCleared = true;
+    chSinceSave.aEntered.clear();
+    SaveSettings();
+}
+
 scores::frmScore* Form1::scoreWindow() const
 {
     return pScore;
@@ -60,8 +82,10 @@ scores::frmScore* Form1::scoreWindow() const
 
 void Form1::showScoreWindow()
 {
-    if (!pScore)
+    if (!pScore) {
         pScore = new scores::frmScore(bBuild.bBlankZeroScores, bBuild.bClearButton, bBuild.bTableOwned ? this : nullptr);
+        connect(pScore, &scores::frmScore::cleared, this, &Form1::scoresCleared);
+    }
     pScore->UpdateList();
     if (!pScore->isVisible())
         pScore->show();

@@ -2,12 +2,22 @@
 // value reads back exactly as it was written whatever characters it holds.
 #include "platform/settingsstore.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QSettings>
+#include <QStandardPaths>
 #include <cstdio>
 #include <optional>
 
+#if defined(Q_OS_UNIX)
+#include <sys/stat.h>
+#endif
+
 namespace platform {
+
+NativeStore::NativeStore() = default;
 
 NativeStore::NativeStore(QString cIniFile)
     : cFile(std::move(cIniFile))
@@ -77,6 +87,8 @@ bool readsBack(const QSettings& s)
 
 QString NativeStore::read(const QString& cApp, const QString& cSection, const QString& cKey)
 {
+    if (aRefused.contains(cApp))
+        return QString();
     QSettings& s = settingsFor(cApp);
     const QVariant v = s.value(cSection + QLatin1Char('/') + cKey);
     if (!v.isValid())
@@ -92,12 +104,14 @@ QString NativeStore::read(const QString& cApp, const QString& cSection, const QS
 
 void NativeStore::write(const QString& cApp, const QString& cSection, const QString& cKey, const QString& cValue)
 {
+    if (aRefused.contains(cApp))
+        return;
     settingsFor(cApp).setValue(cSection + QLatin1Char('/') + cKey, cValue);
 }
 
 bool NativeStore::flush()
 {
-    bool bOk = true;
+    bool bOk = aRefused.isEmpty();
     for (const auto& s : std::as_const(hOpen)) {
         s->sync();
         // status() keeps the first error met: a file that could not be
@@ -106,11 +120,94 @@ bool NativeStore::flush()
         // file now gives every value back.
         if (s->status() != QSettings::NoError && !(s->status() == QSettings::FormatError && readsBack(*s))) {
             bOk = false;
-            std::fprintf(stderr, "kelvarin: could not save the settings to %s\n",
-                         qPrintable(s->fileName()));
+            cFailure = s->status() == QSettings::AccessError ? QStringLiteral("the file or its folder cannot be written")
+                                                             : QStringLiteral("what was written does not read back");
+            std::fprintf(stderr, "kelvarin: could not save the settings to %s: %s\n", qPrintable(s->fileName()),
+                         qPrintable(cFailure));
         }
     }
     return bOk;
+}
+
+QString NativeStore::location(const QString& cApp)
+{
+    if (!cFile.isEmpty())
+        return cFile;
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    // Where QSettings keeps a user's native store here, worked out without
+    // making one: making one reads the file.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') + cApp
+           + QStringLiteral(".conf");
+#else
+    return QString();
+#endif
+}
+
+QString NativeStore::unusable(const QString& cApp)
+{
+#if defined(Q_OS_UNIX)
+    const QString cPath = location(cApp);
+    struct stat st {};
+    // stat follows links. A file that is not there yet, or a link that leads
+    // nowhere, is left to QSettings, which makes the file.
+    if (cPath.isEmpty() || ::stat(QFile::encodeName(cPath).constData(), &st) != 0 || S_ISREG(st.st_mode))
+        return QString();
+    // From now on the store of cApp is left alone: nothing reads or writes it.
+    if (!aRefused.contains(cApp))
+        aRefused << cApp;
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("it is a folder, not a file");
+    if (S_ISFIFO(st.st_mode))
+        return QStringLiteral("it is a FIFO, not a file");
+    if (S_ISSOCK(st.st_mode))
+        return QStringLiteral("it is a socket, not a file");
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return QStringLiteral("it is a device, not a file");
+    return QStringLiteral("it is not a file");
+#else
+    Q_UNUSED(cApp);
+    return QString();
+#endif
+}
+
+bool NativeStore::lockForSave(const QString& cApp, int nWaitMs)
+{
+    // A store read afresh: another copy may have saved since, and QSettings
+    // keeps the first error it met for as long as it lives.
+    hOpen.remove(cApp);
+    const QString cPath = location(cApp);
+    if (cPath.isEmpty() || aRefused.contains(cApp))
+        return true;
+    // Something else may have taken the file's place since the start.
+    if (const QString cWhy = unusable(cApp); !cWhy.isEmpty()) {
+        cFailure = cWhy;
+        std::fprintf(stderr, "kelvarin: could not save the settings to %s: %s\n", qPrintable(cPath), qPrintable(cWhy));
+        return true;
+    }
+    // The lock beside the file has a name of its own: QSettings takes
+    // "<file>.lock" while it writes, and waiting for a lock this process
+    // holds would never end.
+    QDir().mkpath(QFileInfo(cPath).absolutePath());
+    pLock = std::make_unique<QLockFile>(cPath + QStringLiteral(".savelock"));
+    pLock->setStaleLockTime(kStaleLockMs);
+    if (pLock->tryLock(nWaitMs))
+        return true;
+    std::fprintf(stderr, "kelvarin: %s: saving without the lock\n",
+                 pLock->error() == QLockFile::LockFailedError
+                     ? qPrintable(QStringLiteral("another copy of the game held the lock on %1 for %2 ms").arg(cPath).arg(nWaitMs))
+                     : qPrintable(QStringLiteral("could not make the lock file beside %1").arg(cPath)));
+    pLock.reset();
+    return false;
+}
+
+void NativeStore::unlock()
+{
+    pLock.reset();
+}
+
+bool MemoryStore::flush()
+{
+    return !bFailing;
 }
 
 QString MemoryStore::path(const QString& cApp, const QString& cSection, const QString& cKey)
@@ -125,7 +222,8 @@ QString MemoryStore::read(const QString& cApp, const QString& cSection, const QS
 
 void MemoryStore::write(const QString& cApp, const QString& cSection, const QString& cKey, const QString& cValue)
 {
-    aWrites << cSection + QLatin1Char('/') + cKey;
+    if (aWrites.size() < kLoggedWrites)
+        aWrites << cSection + QLatin1Char('/') + cKey;
     hValues.insert(path(cApp, cSection, cKey), cValue);
 }
 

@@ -1,5 +1,9 @@
 // The per-user settings store: text values addressed by application key,
 // section and key. Reading an absent key gives empty text.
+//
+// Several copies of the game may share one store. A save therefore takes the
+// store's lock, reads what the store holds now, and writes the merged values
+// before it lets go (lockForSave, read, write, flush, unlock).
 #pragma once
 
 #include <QHash>
@@ -7,6 +11,7 @@
 #include <QStringList>
 #include <memory>
 
+class QLockFile;
 class QSettings;
 
 namespace platform {
@@ -17,8 +22,27 @@ public:
     virtual QString read(const QString& cApp, const QString& cSection, const QString& cKey) = 0;
     virtual void write(const QString& cApp, const QString& cSection, const QString& cKey, const QString& cValue) = 0;
     // Makes the writes so far permanent. False when they could not be kept;
-    // the store has then said so on standard error.
+    // the store has then said so on standard error, and failure() says why.
     virtual bool flush() = 0;
+
+    // Why the store of cApp cannot be used at all, in a few words, or empty
+    // text when it can: its file is a FIFO, a socket, a device or a folder,
+    // directly or through a link. Such a store must not be opened: reading a
+    // FIFO waits for a writer, and a save would replace the node by a file.
+    virtual QString unusable(const QString& /*cApp*/) { return QString(); }
+    // The file that holds the store of cApp, for messages; empty where the
+    // store is not a file.
+    virtual QString location(const QString& /*cApp*/) { return QString(); }
+    // Takes the lock beside the store of cApp for one read-merge-write,
+    // waiting at most nWaitMs, and forgets what was read before, so that the
+    // reads that follow give what the store holds now. False when the lock
+    // could not be had; the store has said so on standard error, and the
+    // save goes on without it.
+    virtual bool lockForSave(const QString& /*cApp*/, int /*nWaitMs*/) { return true; }
+    virtual void unlock() {}
+    // Why the last flush failed, in a few words; the same cause gives the
+    // same words.
+    virtual QString failure() const { return QString(); }
 };
 
 // The host's native store: on Linux $XDG_CONFIG_HOME/<app key>.conf (default
@@ -26,19 +50,31 @@ public:
 // on macOS the user's preferences. Given a file, an INI file there instead.
 class NativeStore final : public SettingsStore {
 public:
-    NativeStore() = default;
+    NativeStore();
     explicit NativeStore(QString cIniFile);
     ~NativeStore() override;
 
     QString read(const QString& cApp, const QString& cSection, const QString& cKey) override;
     void write(const QString& cApp, const QString& cSection, const QString& cKey, const QString& cValue) override;
     bool flush() override;
+    QString unusable(const QString& cApp) override;
+    QString location(const QString& cApp) override;
+    bool lockForSave(const QString& cApp, int nWaitMs) override;
+    void unlock() override;
+    QString failure() const override { return cFailure; }
+
+    // A lock older than this belongs to a copy that hangs or died without
+    // removing it, and is taken over.
+    static constexpr int kStaleLockMs = 10000;
 
 private:
     QSettings& settingsFor(const QString& cApp);
 
     QString cFile;
     QHash<QString, std::shared_ptr<QSettings>> hOpen;
+    std::unique_ptr<QLockFile> pLock;
+    QString cFailure;
+    QStringList aRefused; // applications whose store unusable() found unusable
 };
 
 // A store held in memory, for tests and tools.
@@ -46,11 +82,21 @@ class MemoryStore final : public SettingsStore {
 public:
     QString read(const QString& cApp, const QString& cSection, const QString& cKey) override;
     void write(const QString& cApp, const QString& cSection, const QString& cKey, const QString& cValue) override;
-    bool flush() override { return true; }
+    bool flush() override;
+    QString unusable(const QString&) override { return cUnusable; }
+    QString location(const QString&) override { return QStringLiteral("memory"); }
+    QString failure() const override { return bFailing ? QStringLiteral("it cannot be written") : QString(); }
+
+    // What tests make of the store: one that refuses every save, or one that
+    // cannot be used at all, for the reason given.
+    bool bFailing = false;
+    QString cUnusable;
 
     bool contains(const QString& cApp, const QString& cSection, const QString& cKey) const;
     void remove(const QString& cApp, const QString& cSection, const QString& cKey);
-    // "Section/Key" of every write, in order.
+    // "Section/Key" of the first writes, in order: the first kLoggedWrites,
+    // so that a long run, which saves at every change, keeps its memory flat.
+    static constexpr qsizetype kLoggedWrites = 1000;
     const QStringList& writes() const { return aWrites; }
 
 private:

@@ -94,6 +94,7 @@ void frmScore::clearScoresCommand_Click()
         return;
     util::aScores = clearedTable();
     UpdateList();
+    emit cleared();
 }
 
 void frmScore::showEvent(QShowEvent* event)

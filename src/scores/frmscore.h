@@ -39,6 +39,10 @@ public:
     QLabel* lblScore[5] {}; // lblScore1 ... lblScore4
     QPushButton* cmdStart;
 
+signals:
+    // The table was emptied by Clear Scores.
+    void cleared();
+
 protected:
     // Every showing reads the table afresh, so a window made before the table
     // was loaded never shows stale rows.

@@ -67,12 +67,17 @@ Kept firstRunValues()
     return k;
 }
 
-bool seedIfFirstRun(platform::SettingsStore& store)
+bool isFirstRun(platform::SettingsStore& store)
 {
     QString cFirst = store.read(kApp, kStartup, QStringLiteral("First"));
     if (cFirst.isEmpty())
         cFirst = QStringLiteral("Yes");
-    if (cFirst != QLatin1String("Yes"))
+    return cFirst == QLatin1String("Yes");
+}
+
+bool seedIfFirstRun(platform::SettingsStore& store)
+{
+    if (!isFirstRun(store))
         return false;
     store.write(kApp, kStartup, QStringLiteral("First"), QStringLiteral("No"));
     writeKept(store, firstRunValues());

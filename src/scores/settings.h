@@ -48,7 +48,9 @@ QString optionText(bool bOn);
 // The values a first run starts with.
 Kept firstRunValues();
 
-// On a first run ("First" empty or exactly "Yes") fills the store with the
+// Whether the store asks for a first run: "First" empty or exactly "Yes".
+bool isFirstRun(platform::SettingsStore& store);
+// On a first run fills the store with the
 // first-run values, "First" = "No" first; answers whether it did.
 bool seedIfFirstRun(platform::SettingsStore& store);
 // Every kept value as the store holds it now, read by the rule above.

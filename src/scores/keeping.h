@@ -1,0 +1,48 @@
+// Saving what one copy of the game changed without losing what another copy
+// saved meanwhile: each save reads the store under its lock and merges.
+//
+// The table on the store keeps its entries, and this window's new entries
+// are entered into it by the build's rule (after emptying it, when this
+// window cleared its table); each other value is this window's where this
+// window changed it since its last save, the store's otherwise.
+#pragma once
+
+#include "scores/highscores.h"
+#include "scores/settings.h"
+
+#include <vector>
+
+namespace platform {
+class SettingsStore;
+}
+
+namespace scores {
+
+// What one window did to the kept values since it last read or wrote them.
+struct Changes {
+    Kept kBase;                             // its values at that moment
+    bool bCleared = false;                  // Clear Scores was chosen since
+    std::vector<util::ScoreEntry> aEntered; // entries made since (after the clear), in order
+};
+
+// The values to write over kStored (what the store holds now) for a window
+// that holds kNow after the changes c.
+Kept merged(const Kept& kStored, const Kept& kNow, const Changes& c, EntryRule rule);
+
+struct SaveResult {
+    bool bSaved = false;  // the store took the values
+    bool bLocked = false; // under the store's lock
+    Kept kWritten;        // what was written
+};
+
+// How long a save waits for another copy's save to end.
+inline constexpr int kLockWaitMs = 2000;
+
+// One save: the lock (at most nWaitMs), the store's values now, the merge,
+// the write. A store that no longer holds "First" (removed or emptied since
+// it was read) is taken to hold kBase, and gets "First" = "No" back, so that
+// the next start does not take it for a first run.
+SaveResult saveMerged(platform::SettingsStore& store, const Kept& kNow, const Changes& c, EntryRule rule,
+                      int nWaitMs = kLockWaitMs);
+
+} // namespace scores
