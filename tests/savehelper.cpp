@@ -59,6 +59,8 @@ void answer(F fAnswer)
 //   flash, pre          switch the option from the menu
 //   enter <score> <n>   offer a finished game's score to the table, the name
 //                       window answered with the name
+//   ask <score>         offer a score and leave the name window open,
+//                       printing "asking" once it is up
 //   level <n>           choose the starting level in its window
 //   hold <n>            set the starting level in memory only, as no menu
 //                       does: only a save at the end keeps it
@@ -80,6 +82,10 @@ void command(game::Form1& w, const QString& cLine)
             d->Text2->setText(cName);
             d->cmdStart->click();
         });
+        util::nFinalScore = a[1].toInt();
+        w.MakeList();
+    } else if (c == QLatin1String("ask") && a.size() == 2) {
+        answer<scores::frmScoreName>([](scores::frmScoreName*) { say(QStringLiteral("asking")); });
         util::nFinalScore = a[1].toInt();
         w.MakeList();
     } else if (c == QLatin1String("level") && a.size() == 2) {

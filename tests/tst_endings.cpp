@@ -102,6 +102,7 @@ const Change kChanges[] = {
     // Nothing in the game keeps a value only in memory any more; this one
     // does, so that only the save at the end can have written it.
     {"hold 9", "Startup/Level", "9"},
+    {"ask 30000", "List/N1", "Your Name Here"},
 };
 
 enum class Node { Fifo, LinkToFifo, Socket, Device, LinkToDevice, Folder, LinkToFolder };
@@ -132,6 +133,9 @@ void TestEndings::signalEndsInOrder_data()
         QTest::addRow("%s after an entry", s.first) << s.second << 2;
         QTest::addRow("%s with a value held in memory", s.first) << s.second << 5;
     }
+    // The signal closes the name window too, which enters the score under
+    // the name in its box.
+    QTest::newRow("SIGTERM while the name window is open") << int(SIGTERM) << 6;
     // SIGKILL gives the game no chance: what it wrote at once must be there.
     for (int i = 0; i < 5; ++i)
         QTest::addRow("SIGKILL after %s", kChanges[i].cCommand) << int(SIGKILL) << i;
@@ -146,7 +150,12 @@ void TestEndings::signalEndsInOrder()
     const QString cFile = dir.filePath(QStringLiteral("Kelvarin_QX1.conf"));
     Copy g(cFile);
     QCOMPARE(g.line(), QStringLiteral("ready"));
-    g.send(QString::fromLatin1(c.cCommand));
+    if (QByteArray(c.cCommand).startsWith("ask")) {
+        g.p.write(QByteArray(c.cCommand) + '\n');
+        QCOMPARE(g.line(), QStringLiteral("asking"));
+    } else {
+        g.send(QString::fromLatin1(c.cCommand));
+    }
     g.signal(signal);
     QVERIFY2(g.ended(), "the game did not end on the signal");
     if (signal == SIGKILL) {
