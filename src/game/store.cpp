@@ -31,8 +31,8 @@ void Form1::LoadSettings()
         const QString cFile = sStore.location(scores::kApp);
         std::fprintf(stderr, "kelvarin: could not save the settings to %s: %s; the game starts with the first-run values and keeps nothing\n",
                      qPrintable(cFile), qPrintable(cUnusable));
-        noticeStore(QStringLiteral("The settings and scores cannot be kept in\n%1:\n%2. The game starts with the "
-                                   "first-run values and saves nothing.")
+        noticeStore(QStringLiteral("The settings and scores cannot be kept in\n%1\nbecause %2. The game starts with "
+                                   "the first-run values and saves nothing.")
                         .arg(cFile, cUnusable));
     } else {
         if (scores::isFirstRun(sStore)) {
@@ -80,7 +80,7 @@ void Form1::SaveSettings()
 
 void Form1::noticeSaveFailure()
 {
-    noticeStore(QStringLiteral("The settings and scores could not be saved to\n%1:\n%2.")
+    noticeStore(QStringLiteral("The settings and scores could not be saved to\n%1\nbecause %2.")
                     .arg(sStore.location(scores::kApp), sStore.failure()));
 }
 
