@@ -195,8 +195,8 @@ void TestWindow::welcomePicture()
 
 void TestWindow::accessibleNames()
 {
-    // The counters read as what they count, and the well tells of pauses
-    // and the end of a game.
+    // The counters read as what they count, and the well's announcer tells
+    // of pauses.
     fixture::Game g({3, 3});
     util::nStartLevel = 3;
     g->cmdStart_Click();
@@ -206,9 +206,9 @@ void TestWindow::accessibleNames()
     QCOMPARE(g->lblLevel->accessibleName(), QString("Level 3"));
     QCOMPARE(g->lblLines->accessibleName(), QString("Lines 1"));
     g->cmdStart_Click();
-    QCOMPARE(g->wClient->accessibleDescription(), QString("Paused"));
+    QCOMPARE(g->ctlAnnounce->message(), QString("Game paused"));
     g->cmdStart_Click();
-    QCOMPARE(g->wClient->accessibleDescription(), QString("Playing"));
+    QCOMPARE(g->ctlAnnounce->message(), QString("Game continued"));
     QVERIFY(!g->cmdStart->accessibleDescription().isEmpty());
     util::nStartLevel = 0;
 }

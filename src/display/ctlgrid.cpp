@@ -2,6 +2,7 @@
 #include "display/ctlgrid.h"
 
 #include "board/piece.h"
+#include "platform/accessibility.h"
 #include "platform/cellpainter.h"
 #include "platform/colours.h"
 #include "platform/fonts.h"
@@ -56,6 +57,7 @@ ctlGrid::ctlGrid(const QString& cName, QWidget* parent)
     tCells.forEach([](BoardCell& c) { c.cFill = colours::kLightGrey; });
 
     wFrame1 = new OverPanel(this);
+    platform::setSeen(wFrame1, platform::Seen::Inside);
     wFrame1->setObjectName(QStringLiteral("Frame1"));
     wFrame1->setGeometry(twips::rect(585, 3345, 3000, 2325));
     auto* lLabel5 = new QLabel(QStringLiteral(" GAME OVER"), wFrame1);

@@ -26,8 +26,10 @@ struct BoardCell {
     bool operator==(const BoardCell&) const = default;
 };
 
+// Assistive tools see only its texts while they are shown, not the cells.
 class ctlGrid : public QWidget {
     Q_OBJECT
+    Q_CLASSINFO("kqSeen", "Inside")
 public:
     static constexpr int kCols = 10; // 1 <= c <= 10
     static constexpr int kRows = 24; // 1 <= r <= 24

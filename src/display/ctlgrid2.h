@@ -25,8 +25,10 @@ struct OverlayCell {
     bool operator==(const OverlayCell&) const = default;
 };
 
+// Assistive tools see only the pause message while it is shown, not the cells.
 class ctlGrid2 : public QWidget {
     Q_OBJECT
+    Q_CLASSINFO("kqSeen", "Inside")
 public:
     static constexpr int kCols = 10; // 1 <= c <= 10
     static constexpr int kRows = 20; // 1 <= r <= 20

@@ -21,7 +21,10 @@ void Form1::timeEnd_Timer()
     nEndTick = static_cast<std::int16_t>(nEndTick + 1);
     if (nEndTick == 21) {
         GameReset(0);
-        platform::announce(wClient, QStringLiteral("Game over"));
+        // Said as the game-over text appears, with the score of the game
+        // that ended, not of one started since.
+        const std::int32_t nEnded = aEndedScores.empty() ? nScore : aEndedScores.back();
+        ctlAnnounce->announce(QStringLiteral("Game over, final score %1").arg(nEnded));
     }
     if (nEndTick >= 1 && nEndTick <= 20) {
         ctlGrid21->gLine(1, nEndTick);

@@ -16,6 +16,7 @@
 #include "platform/widgets.h"
 #include "scores/frmscore.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
@@ -132,11 +133,15 @@ Form1::~Form1()
 void Form1::buildChildren()
 {
     wClient = new ClientArea(this);
+    // The tools see the well with the texts and the button that are shown
+    // on it; the keys belong to it, so it is the object they find focused.
+    platform::setSeen(wClient, platform::Seen::Whole, QAccessible::Canvas);
     wClient->setFixedSize(twips::size(7290, 7575));
     wClient->setFocusPolicy(Qt::StrongFocus);
     wClient->setAccessibleName(QStringLiteral("Well"));
     setCentralWidget(wClient);
     wClient->setFocus();
+    ctlAnnounce = new platform::Announcer(wClient);
 
     // The frame of the well: dark panels with mid-grey strips along the well.
     Shape3 = new platform::Shape(QStringLiteral("Shape3"), colours::kDarkGrey, wClient);
@@ -204,6 +209,7 @@ void Form1::buildChildren()
 
     // The welcome frame, over everything in the well until the first game.
     startFrame = new platform::Shape(QStringLiteral("startFrame"), colours::kSilver, wClient);
+    platform::setSeen(startFrame, platform::Seen::Inside);
     startFrame->setGeometry(twips::rect(420, 120, 4200, 7410));
     Label6 = makeLabel(QStringLiteral("Label6"), QStringLiteral("Kelvarin QX"), 26.25, Qt::AlignLeft | Qt::AlignTop,
                        startFrame);

@@ -30,6 +30,7 @@ class QLabel;
 class QMenu;
 
 namespace platform {
+class Announcer;
 class CommandButton;
 class Counter;
 class FrameBox;
@@ -83,6 +84,7 @@ public:
 
     // ---- Children --------------------------------------------------------
     QWidget* wClient;           // the client area, 486 x 505 pixels
+    platform::Announcer* ctlAnnounce; // tells screen readers what changes in the well
     platform::Shape* Shape1;
     platform::Shape* Shape2;
     platform::Shape* Shape3;

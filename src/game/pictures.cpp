@@ -2,6 +2,7 @@
 // thin dark outline.
 #include "game/pictures.h"
 
+#include "platform/accessibility.h"
 #include "platform/colours.h"
 
 #include <QPainter>
@@ -62,7 +63,9 @@ protected:
 
 QWidget* makeWelcomePicture(const QString& cName, QWidget* parent)
 {
-    return new WelcomePicture(cName, parent);
+    auto* w = new WelcomePicture(cName, parent);
+    platform::setSeen(w, platform::Seen::Not);
+    return w;
 }
 
 void paintEmblem(QPainter& p, const QRectF& rBox)

@@ -46,6 +46,9 @@ int run(int argc, char* argv[], const Build& build)
     if (QScreen* s = QGuiApplication::primaryScreen())
         w.move(s->availableGeometry().center() - w.rect().center());
     w.show();
+    // Where no window manager hands the new window the keyboard, it asks
+    // for it, so that keys and screen readers find the well focused.
+    w.activateWindow();
     return runToEnd(w);
 }
 

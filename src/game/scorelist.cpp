@@ -43,7 +43,7 @@ void Form1::offerScore(std::int32_t nOffered)
     const util::ScoreEntry eNew {util::cPlayerName, QString::number(nOffered)};
     chSinceSave.aEntered.push_back(eNew);
     if (const int i = scores::enterScore(util::aScores, eNew, rule); i != 0)
-        platform::announce(wClient, QStringLiteral("New high score, rank %1").arg(i));
+        ctlAnnounce->announce(QStringLiteral("New high score, rank %1").arg(i));
     SaveSettings();
     if (bEnding)
         return;

@@ -31,9 +31,11 @@ int Form1::lSpeed(int npLevel)
 
 void Form1::SLL(std::int16_t nRows)
 {
+    const std::int16_t nLevelBefore = nLevel;
+    std::int16_t nPoints = 0;
     if (nRows >= 1 && nRows <= 4) {
         // The points are a 16-bit quantity; at level 20 four rows give 25,200.
-        const auto nPoints = static_cast<std::int16_t>(kPoints[static_cast<std::size_t>(nRows)] * (nLevel + 1));
+        nPoints = static_cast<std::int16_t>(kPoints[static_cast<std::size_t>(nRows)] * (nLevel + 1));
         nScore = static_cast<std::int32_t>(nScore + nPoints);
     }
     nLines = static_cast<std::int16_t>(nLines + nRows);
@@ -47,6 +49,16 @@ void Form1::SLL(std::int16_t nRows)
     lblScore->setValue(nScore);
     lblLevel->setValue(nLevel);
     lblLines->setValue(nLines);
+
+    // One announcement for the clear, with the level it brings, so that the
+    // second does not cut the first short.
+    if (nRows >= 1 && nRows <= 4) {
+        QString cSaid = nRows == 1 ? QStringLiteral("1 row cleared, %1 points").arg(nPoints)
+                                   : QStringLiteral("%1 rows cleared, %2 points").arg(nRows).arg(nPoints);
+        if (nLevel != nLevelBefore)
+            cSaid += QStringLiteral(", level %1").arg(nLevel);
+        ctlAnnounce->announce(cSaid);
+    }
 }
 
 } // namespace game

@@ -65,7 +65,7 @@ void Form1::cmdStart_Click()
             nScore = 0;
             nLines = 0;
             SLL(0);
-            platform::announce(wClient, QStringLiteral("New game"));
+            ctlAnnounce->announce(QStringLiteral("Game started at level %1").arg(nLevel));
         } else {
             // The paused game continues, with one gravity step at once.
             cmdStart->Tag = kContinuedTag;
@@ -74,7 +74,7 @@ void Form1::cmdStart_Click()
             ctlGrid21->gPause(false);
             cmdStart->setText(kPause);
             mnuFilePause->setEnabled(true);
-            platform::announce(wClient, QStringLiteral("Playing"));
+            ctlAnnounce->announce(QStringLiteral("Game continued"));
         }
     } else if (Timer1.isEnabled()) {
         Timer1.setEnabled(false);
@@ -82,7 +82,7 @@ void Form1::cmdStart_Click()
         cmdStart->setText(kStart);
         mnuFilePause->setEnabled(false);
         cmdStart->Tag = kPausedTag;
-        platform::announce(wClient, QStringLiteral("Paused"));
+        ctlAnnounce->announce(QStringLiteral("Game paused"));
     }
 }
 

@@ -33,8 +33,10 @@ struct SpriteDesign {
     std::array<std::array<std::int8_t, 4>, 4> aForms; // the squares shown in each form
 };
 
+// Assistive tools do not see sprites: a piece is a picture with nothing to read.
 class PieceSprite : public QWidget {
     Q_OBJECT
+    Q_CLASSINFO("kqSeen", "Not")
 public:
     PieceSprite(const SpriteDesign& design, const QString& cName, QWidget* parent);
 

@@ -36,8 +36,10 @@ void paintEachRect(QPainter& p, const QRegion& rPaint, PaintRect paintRect)
 }
 
 // A filled rectangle with an optional outline; it paints nothing else.
+// Assistive tools do not see it: it has nothing to read.
 class Shape : public QWidget {
     Q_OBJECT
+    Q_CLASSINFO("kqSeen", "Not")
 public:
     Shape(const QString& cName, const QColor& cFill, QWidget* parent);
     QColor fillColour() const { return cFillColour; }
@@ -50,8 +52,10 @@ private:
 };
 
 // A panel in the window colour with an etched edge, like a caption-less frame.
+// Assistive tools see the texts in it in its place.
 class FrameBox : public QWidget {
     Q_OBJECT
+    Q_CLASSINFO("kqSeen", "Inside")
 public:
     FrameBox(const QString& cName, const QColor& cBack, QWidget* parent);
 

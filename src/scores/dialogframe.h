@@ -5,6 +5,7 @@
 // the places of controls are in twips inside the client area.
 #pragma once
 
+#include "platform/accessibility.h"
 #include "platform/colours.h"
 #include "platform/fonts.h"
 #include "platform/twips.h"
@@ -33,6 +34,7 @@ inline constexpr Qt::WindowFlags kFixedDialogFlags = Qt::Dialog | Qt::CustomizeW
 
 inline void setupWindow(QDialog* w, const QString& cName, const QString& cCaption, int nOuterWidth, int nOuterHeight)
 {
+    platform::setSeen(w, platform::Seen::Whole);
     w->setObjectName(cName);
     w->setWindowFlags(kFixedDialogFlags);
     w->setWindowTitle(cCaption);

@@ -24,8 +24,11 @@ frmLevel::frmLevel(QWidget* owner)
     List1->setFont(fonts::arialBlack(8.25));
     List1->setGeometry(twips::rect(300, 240, 2820, 2310));
     List1->setAccessibleName(QStringLiteral("Starting level"));
-    for (int n = kLowestStart; n <= kHighestStart; ++n)
+    for (int n = kLowestStart; n <= kHighestStart; ++n) {
         List1->addItem(levelEntry(n));
+        // Read with one space, as a screen reader would say it anyway.
+        List1->item(List1->count() - 1)->setData(Qt::AccessibleTextRole, levelEntry(n).simplified());
+    }
 
     cmdStart = makeButton(QStringLiteral("cmdStart"), QStringLiteral("&OK"), 9.75, twips::rect(270, 2760, 2880, 510),
                           this);

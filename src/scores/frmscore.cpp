@@ -52,11 +52,11 @@ frmScore::frmScore(bool bBlankZeroScores, bool bClearButton, QWidget* owner)
         lblName[k] = makeLabel(QStringLiteral("lblName%1").arg(k), QString(), 15.75, Qt::AlignLeft | Qt::AlignTop,
                                Frame2);
         lblName[k]->setGeometry(twips::rect(150, kNameTop[i], 4425, k == 1 ? 495 : 435));
-        lblName[k]->setAccessibleName(QStringLiteral("Rank %1 name").arg(k));
         lblScore[k] = makeLabel(QStringLiteral("lblScore%1").arg(k), QString(), 15.75, Qt::AlignRight | Qt::AlignTop,
                                 Frame2);
         lblScore[k]->setGeometry(twips::rect(4650, kScoreTop[i], 1425, 435));
-        lblScore[k]->setAccessibleName(QStringLiteral("Rank %1 score").arg(k));
+        // The row reads whole from its name label: the score is in its text.
+        platform::setSeen(lblScore[k], platform::Seen::Not);
     }
 
     // The title badge overlaps the top edge of the table panel and stands in
@@ -76,11 +76,28 @@ frmScore::frmScore(bool bBlankZeroScores, bool bClearButton, QWidget* owner)
 
 void frmScore::UpdateList()
 {
+    int nEntries = 0;
     for (int k = 1; k <= 4; ++k) {
         const util::ScoreEntry& e = util::aScores[static_cast<std::size_t>(k)];
         lblName[k]->setText(e.cName);
         lblScore[k]->setText(!bBlankZero || e.nValue() > 0 ? e.cScore : QString());
+        lblName[k]->setAccessibleName(rowText(k));
+        nEntries += e.cName.isEmpty() && e.nValue() == 0 ? 0 : 1;
     }
+    setAccessibleDescription(nEntries == 0   ? QStringLiteral("No entries")
+                             : nEntries == 1 ? QStringLiteral("1 entry")
+                                             : QStringLiteral("%1 entries").arg(nEntries));
+}
+
+QString frmScore::rowText(int k) const
+{
+    // What the row shows, after its rank: "1. Vesk, 25243"; a blank score
+    // is left out, and a row that shows nothing reads as empty.
+    QStringList aShown;
+    for (const QLabel* l : {lblName[k], lblScore[k]})
+        if (!l->text().isEmpty())
+            aShown << l->text();
+    return QStringLiteral("%1. %2").arg(k).arg(aShown.isEmpty() ? QStringLiteral("Empty") : aShown.join(QStringLiteral(", ")));
 }
 
 void frmScore::clearScoresCommand_Click()

@@ -25,8 +25,11 @@ public:
     // stands free.
     frmScore(bool bBlankZero, bool bClearButton, QWidget* owner);
 
-    // Copies util::aScores into the labels.
+    // Copies util::aScores into the labels, and tells assistive tools each
+    // row as one text and how many entries the table holds.
     void UpdateList();
+    // The text a row k (1 to 4) is read as: its rank and what it shows.
+    QString rowText(int k) const;
     // Asks whether to empty the table and empties it on Yes. Without the
     // "&Clear Scores" button there is no clear operation and this does nothing.
     void clearScoresCommand_Click();
