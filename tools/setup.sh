@@ -11,6 +11,7 @@ packages=(
     xvfb xauth imagemagick librsvg2-bin
     valgrind
     desktop-file-utils appstream dpkg-dev
+    dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
 )
 
 missing=()
