@@ -128,9 +128,18 @@ def read(program):
         if app is None:
             report["problems"].append("the game did not appear on the accessibility bus")
             return report
-        main = window(app, Atspi.Role.FRAME)
-        well = find(main, lambda o: o.get_name() == "Well")
-        report["wellFocused"] = well is not None and "focused" in states(well)
+        # The window may still be on its way to the screen and the keyboard.
+        main = well = None
+
+        def focused():
+            nonlocal main, well
+            main = window(app, Atspi.Role.FRAME)
+            well = main and find(main, lambda o: o.get_name() == "Well")
+            return bool(well) and "focused" in states(well)
+        report["wellFocused"] = pump(STEP, focused)
+        if not main:
+            report["problems"].append("the main window did not appear on the accessibility bus")
+            return report
         report["main"] = node(main)
 
         # START, then PAUSE: each is told as a notification.
