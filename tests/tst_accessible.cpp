@@ -123,11 +123,11 @@ void TestAccessible::tableRows_data()
         QTest::newRow(qPrintable(QStringLiteral("first-run list, %1").arg(b)))
             << b << kFirstRun << kFirstRows << "4 entries";
     QTest::newRow("ampersand, blank and 0 scores, 1.2.1: a 0 score shows blank")
-        << "1.2.1" << kMixed << QStringList {"1. A&B, 500", "2. Iba", "3. Dorn", "4. Empty"} << "3 entries";
+        << "1.2.1" << kMixed << QStringList {"1. A&B, 500", "2. Iba, no score", "3. Dorn, no score", "4. No entry"} << "3 entries";
     QTest::newRow("ampersand, blank and 0 scores, 1.2: a 0 score shows as 0")
-        << "1.2" << kMixed << QStringList {"1. A&B, 500", "2. Iba", "3. Dorn, 0", "4. 0"} << "3 entries";
+        << "1.2" << kMixed << QStringList {"1. A&B, 500", "2. Iba, no score", "3. Dorn, 0", "4. no name, 0"} << "3 entries";
     QTest::newRow("one entry left") << "1.2.1" << QStringList {"Vesk|25243", "|0", "|0", "|0"}
-                                    << QStringList {"1. Vesk, 25243", "2. Empty", "3. Empty", "4. Empty"} << "1 entry";
+                                    << QStringList {"1. Vesk, 25243", "2. No entry", "3. No entry", "4. No entry"} << "1 entry";
 }
 
 void TestAccessible::tableRows()

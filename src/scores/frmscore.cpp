@@ -91,13 +91,17 @@ void frmScore::UpdateList()
 
 QString frmScore::rowText(int k) const
 {
-    // What the row shows, after its rank: "1. Vesk, 25243"; a blank score
-    // is left out, and a row that shows nothing reads as empty.
-    QStringList aShown;
-    for (const QLabel* l : {lblName[k], lblScore[k]})
-        if (!l->text().isEmpty())
-            aShown << l->text();
-    return QStringLiteral("%1. %2").arg(k).arg(aShown.isEmpty() ? QStringLiteral("Empty") : aShown.join(QStringLiteral(", ")));
+    // What the row shows, after its rank: "1. Vesk, 25243", with a blank
+    // name or score said as such ("2. Iba, no score"), and "3. No entry"
+    // for a row that shows nothing. Every row is at least three words: a
+    // screen reader reading a window as it opens passes over shorter texts.
+    const QString& cName = lblName[k]->text();
+    const QString& cScore = lblScore[k]->text();
+    if (cName.isEmpty() && cScore.isEmpty())
+        return QStringLiteral("%1. No entry").arg(k);
+    return QStringLiteral("%1. %2, %3")
+        .arg(k)
+        .arg(cName.isEmpty() ? QStringLiteral("no name") : cName, cScore.isEmpty() ? QStringLiteral("no score") : cScore);
 }
 
 void frmScore::clearScoresCommand_Click()
