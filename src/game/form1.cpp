@@ -121,7 +121,6 @@ Form1::Form1(const Build& build, platform::SettingsStore& store, QWidget* parent
     kPreview = new platform::KeyPreview(this, [this](int nKeyCode) { return Form_KeyDown(nKeyCode); });
 
     // Start-up.
-    nMAS = 0;
     LoadSettings();
 }
 

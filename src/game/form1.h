@@ -127,8 +127,6 @@ public:
     QMenu* mnuHelp;
     QAction* mnuHelpAbout;
 
-    const Build& build() const { return bBuild; }
-
     // ---- Spawning and gravity (spawn.cpp) ----------------------------------
     void NextObj();
     void NewObj();

@@ -50,7 +50,6 @@ public:
     // Back to form 1.
     void FormOne();
 
-    const SpriteDesign& design() const { return dDesign; }
     int pieceType() const { return dDesign.nType; }
     QColor fillColour() const;
     // The local cells (column, row) of the squares shown now.

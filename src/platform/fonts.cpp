@@ -33,13 +33,4 @@ QFont arialBlack(double dPoints)
     return f;
 }
 
-QFont arial(double dPoints)
-{
-    static const QStringList aFamilies = installedFirst({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
-    QFont f;
-    f.setFamilies(aFamilies);
-    f.setPointSizeF(dPoints);
-    return f;
-}
-
 } // namespace fonts

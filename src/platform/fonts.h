@@ -1,5 +1,5 @@
-// The two typefaces of the game. "Arial Black" and "Arial" are asked for first;
-// where they are missing, Inter Black and Liberation Sans stand in.
+// The typeface of the game. "Arial Black" is asked for first; where it is
+// missing, Inter Black, Inter and Liberation Sans stand in, in that order.
 #pragma once
 
 #include <QFont>
@@ -8,8 +8,5 @@ namespace fonts {
 
 // Heavy face, bold, at a size in points (9.75, 14.25, 18, 26.25 ...).
 QFont arialBlack(double dPoints);
-
-// Regular face at a size in points.
-QFont arial(double dPoints);
 
 } // namespace fonts

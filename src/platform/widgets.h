@@ -35,14 +35,13 @@ void paintEachRect(QPainter& p, const QRegion& rPaint, PaintRect paintRect)
     p.setClipping(false);
 }
 
-// A filled rectangle with an optional outline; it paints nothing else.
+// A filled rectangle without an outline; it paints nothing else.
 // Assistive tools do not see it: it has nothing to read.
 class Shape : public QWidget {
     Q_OBJECT
     Q_CLASSINFO("kqSeen", "Not")
 public:
     Shape(const QString& cName, const QColor& cFill, QWidget* parent);
-    QColor fillColour() const { return cFillColour; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
