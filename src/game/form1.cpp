@@ -118,7 +118,7 @@ Form1::Form1(const Build& build, platform::SettingsStore& store, QWidget* parent
     connect(&timeEnd, &platform::Timer::tick, this, &Form1::timeEnd_Timer);
 
     // The window sees every key before the child that has the focus.
-    kPreview = new platform::KeyPreview(this, [this](int nKeyCode) { return Form_KeyDown(nKeyCode); });
+    pKeyPreview = new platform::KeyPreview(this, [this](int nKeyCode) { return Form_KeyDown(nKeyCode); });
 
     // Start-up.
     LoadSettings();

@@ -207,7 +207,7 @@ private:
 
     const Build& bBuild;
     platform::SettingsStore& sStore;
-    platform::KeyPreview* kPreview;
+    platform::KeyPreview* pKeyPreview;
     QPointer<scores::frmScore> pScore;
     bool bNameEntryOpen = false;
     std::vector<std::int32_t> aPendingScores; // final scores waiting for the open name entry

@@ -45,7 +45,7 @@ constexpr std::array<const SpriteDesign*, 7> kDesigns {&kLine, &kBlock, &kT, &k1
 
 PieceSprite::PieceSprite(const SpriteDesign& design, const QString& cName, QWidget* parent)
     : QWidget(parent)
-    , dDesign(design)
+    , tDesign(design)
 {
     setObjectName(cName);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -55,12 +55,12 @@ PieceSprite::PieceSprite(const SpriteDesign& design, const QString& cName, QWidg
 
 QColor PieceSprite::fillColour() const
 {
-    return dDesign.bLight ? colours::kLightGrey : colours::kMidGrey;
+    return tDesign.bLight ? colours::kLightGrey : colours::kMidGrey;
 }
 
 void PieceSprite::showForm(int nFormToShow)
 {
-    const auto& aForm = dDesign.aForms[static_cast<std::size_t>(nFormToShow - 1)];
+    const auto& aForm = tDesign.aForms[static_cast<std::size_t>(nFormToShow - 1)];
     std::array<bool, 10> bNew {};
     for (std::int8_t n : aForm)
         bNew[static_cast<std::size_t>(n)] = true;
@@ -81,14 +81,14 @@ void PieceSprite::showForm(int nFormToShow)
 
 void PieceSprite::ButA()
 {
-    if (dDesign.nForms == 4) {
+    if (tDesign.nForms == 4) {
         const int k = nForm;
         if (k < 1 || k > 4)
             return;
         const int nNext = k == 4 ? 1 : k + 1;
         showForm(nNext);
         nForm = static_cast<std::int16_t>(nNext);
-    } else if (dDesign.nForms == 2) {
+    } else if (tDesign.nForms == 2) {
         const int nNext = nForm == 1 ? 2 : 1;
         showForm(nNext);
         nForm = static_cast<std::int16_t>(nNext);
@@ -97,7 +97,7 @@ void PieceSprite::ButA()
 
 void PieceSprite::FormOne()
 {
-    if (dDesign.nForms == 1)
+    if (tDesign.nForms == 1)
         return;
     showForm(1);
     nForm = 1;
@@ -106,8 +106,8 @@ void PieceSprite::FormOne()
 std::vector<QPoint> PieceSprite::shownCells() const
 {
     std::vector<QPoint> a;
-    for (int i = 0; i < dDesign.nSquares; ++i) {
-        const Square& s = dDesign.aSquares[static_cast<std::size_t>(i)];
+    for (int i = 0; i < tDesign.nSquares; ++i) {
+        const Square& s = tDesign.aSquares[static_cast<std::size_t>(i)];
         if (bShown[static_cast<std::size_t>(s.nShape)])
             a.emplace_back(s.nCol, s.nRow);
     }

@@ -50,7 +50,7 @@ public:
     // Back to form 1.
     void FormOne();
 
-    int pieceType() const { return dDesign.nType; }
+    int pieceType() const { return tDesign.nType; }
     QColor fillColour() const;
     // The local cells (column, row) of the squares shown now.
     std::vector<QPoint> shownCells() const;
@@ -62,7 +62,7 @@ protected:
 private:
     void showForm(int nFormToShow);
 
-    const SpriteDesign& dDesign;
+    const SpriteDesign& tDesign; // the control's table: its squares and forms
     std::array<bool, 10> bShown {}; // by square number; 0 unused
     std::vector<QRect> aShownRects;  // the shown squares in pixels, for painting
 };
