@@ -9,6 +9,7 @@
 #include "pieces/piecesprite.h"
 #include "board/catalogue.h"
 #include "platform/accessibility.h"
+#include "platform/colours.h"
 #include "platform/random.h"
 #include "platform/settingsstore.h"
 #include "platform/twips.h"
@@ -46,6 +47,11 @@ inline QString runState(const game::Form1& w)
     return QStringLiteral("Odd");
 }
 
+// The two shades of settled cells in the notation of Game::settle: those of
+// the straight piece ('#') and of the square ('M').
+inline const QColor kLight = colours::pieceFill(1);
+inline const QColor kMid = colours::pieceFill(2);
+
 // A window on a fresh in-memory store, drawing the given piece types in turn.
 struct Game {
     explicit Game(std::vector<int> aTypes = {3}, const game::Build& build = game::kBuild121)
@@ -73,7 +79,7 @@ struct Game {
                 if (ch == QLatin1Char('.'))
                     continue;
                 w->nGrid.set(c, n - i, 2);
-                w->ctlGrid1->setCell(c, n - i, {true, ch == QLatin1Char('M') ? QColor(0x80, 0x80, 0x80) : QColor(0xE0, 0xE0, 0xE0)});
+                w->ctlGrid1->setCell(c, n - i, {true, ch == QLatin1Char('M') ? kMid : kLight});
             }
     }
 
@@ -98,7 +104,7 @@ struct Game {
             QString s;
             for (int c = 1; c <= 10; ++c) {
                 const auto& bc = w->ctlGrid1->cell(c, r);
-                s += !bc.bShown ? QLatin1Char('.') : bc.cFill == QColor(0x80, 0x80, 0x80) ? QLatin1Char('M') : QLatin1Char('#');
+                s += !bc.bShown ? QLatin1Char('.') : bc.cFill == kMid ? QLatin1Char('M') : QLatin1Char('#');
             }
             a << s;
         }

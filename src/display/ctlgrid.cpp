@@ -138,7 +138,7 @@ void ctlGrid::gCell()
 
 void ctlGrid::vGrid(std::int16_t nObj, std::int16_t nObjForm, std::int16_t nLR, std::int16_t nUD)
 {
-    cColor = (nObj == 2 || nObj == 5 || nObj == 7) ? colours::kMidGrey : colours::kLightGrey;
+    cColor = colours::pieceFill(nObj);
     board::forEachCell(nObj, nObjForm, nLR, nUD, [&](int c, int r) {
         cXY = cellName(c, r);
         gCell();

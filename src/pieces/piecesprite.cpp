@@ -16,25 +16,25 @@ namespace pieces {
 namespace {
 
 // clang-format off
-constexpr SpriteDesign kLine {"ctlLine", 1, true, 1935, 1875,
+constexpr SpriteDesign kLine {"ctlLine", 1, 1935, 1875,
     7, {{{1, 1, 1}, {2, 1, 2}, {3, 1, 0}, {4, 2, 2}, {5, 3, 2}, {6, 0, 2}, {7, 1, 3}}},
     2, {{{2, 4, 5, 6}, {1, 2, 3, 7}}}};
-constexpr SpriteDesign kBlock {"ctlBlock", 2, false, 960, 1050,
+constexpr SpriteDesign kBlock {"ctlBlock", 2, 960, 1050,
     4, {{{1, 1, 1}, {3, 1, 0}, {4, 0, 1}, {5, 0, 0}}},
     1, {{{1, 3, 4, 5}}}};
-constexpr SpriteDesign kT {"ctlT", 3, true, 1350, 1365,
+constexpr SpriteDesign kT {"ctlT", 3, 1350, 1365,
     5, {{{1, 0, 1}, {2, 1, 2}, {3, 2, 1}, {5, 1, 1}, {6, 1, 0}}},
     4, {{{1, 2, 3, 5}, {1, 2, 5, 6}, {1, 3, 5, 6}, {2, 3, 5, 6}}}};
-constexpr SpriteDesign k1 {"ctl1", 4, true, 1500, 1485,
+constexpr SpriteDesign k1 {"ctl1", 4, 1500, 1485,
     9, {{{1, 0, 1}, {2, 1, 2}, {3, 2, 1}, {4, 2, 2}, {5, 1, 1}, {6, 1, 0}, {7, 0, 2}, {8, 2, 0}, {9, 0, 0}}},
     4, {{{1, 3, 4, 5}, {2, 5, 6, 7}, {1, 3, 5, 9}, {2, 5, 6, 8}}}};
-constexpr SpriteDesign k7 {"ctl7", 5, false, 1455, 1395,
+constexpr SpriteDesign k7 {"ctl7", 5, 1455, 1395,
     9, {{{1, 2, 1}, {2, 1, 2}, {3, 0, 1}, {4, 0, 2}, {5, 1, 1}, {6, 1, 0}, {7, 2, 2}, {8, 0, 0}, {9, 2, 0}}},
     4, {{{1, 3, 4, 5}, {2, 5, 6, 8}, {1, 3, 5, 9}, {2, 5, 6, 7}}}};
-constexpr SpriteDesign kZ {"ctlZ", 6, true, 1500, 1530,
+constexpr SpriteDesign kZ {"ctlZ", 6, 1500, 1530,
     6, {{{1, 0, 1}, {2, 0, 0}, {3, 2, 1}, {4, 1, 0}, {5, 1, 1}, {6, 0, 2}}},
     2, {{{2, 3, 4, 5}, {1, 4, 5, 6}}}};
-constexpr SpriteDesign kS {"ctlS", 7, false, 1530, 1635,
+constexpr SpriteDesign kS {"ctlS", 7, 1530, 1635,
     6, {{{1, 0, 1}, {2, 1, 0}, {3, 1, 2}, {4, 2, 0}, {5, 1, 1}, {6, 0, 0}}},
     2, {{{1, 2, 4, 5}, {1, 3, 5, 6}}}};
 // clang-format on
@@ -55,7 +55,7 @@ PieceSprite::PieceSprite(const SpriteDesign& design, const QString& cName, QWidg
 
 QColor PieceSprite::fillColour() const
 {
-    return tDesign.bLight ? colours::kLightGrey : colours::kMidGrey;
+    return colours::pieceFill(tDesign.nType);
 }
 
 void PieceSprite::showForm(int nFormToShow)

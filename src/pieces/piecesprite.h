@@ -25,7 +25,6 @@ struct Square {
 struct SpriteDesign {
     const char* cControl; // "ctlLine", "ctlBlock", ...
     std::int8_t nType;    // the piece type it draws, 1 to 7
-    bool bLight;          // light grey fill, otherwise mid grey
     int nWidth, nHeight;  // design size in twips
     std::int8_t nSquares;
     std::array<Square, 9> aSquares;

@@ -12,4 +12,11 @@ inline const QColor kDarkGrey {0x40, 0x40, 0x40};  // the panels left and right 
 inline const QColor kBlack {0x00, 0x00, 0x00};     // cell outlines and the curtain's outline
 inline const QColor kWhite {0xFF, 0xFF, 0xFF};     // the light edge of a frame
 
+// The fill of a piece type's cells, in its sprite and on the board display
+// alike: mid grey for types 2, 5 and 7, light grey for the others.
+inline const QColor& pieceFill(int nType)
+{
+    return nType == 2 || nType == 5 || nType == 7 ? kMidGrey : kLightGrey;
+}
+
 } // namespace colours
