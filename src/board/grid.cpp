@@ -45,16 +45,10 @@ void Grid::clearRow(int nRow)
 
 void Grid::GridDrop(int nMAS, RowList& nFullRow)
 {
-    for (int k = 1; k <= nMAS; ++k) {
-        const int j = nFullRow[k];
-        if (j < 1 || j > 24)
-            continue;
-        for (int i = 1; i <= nMAS; ++i)
-            nFullRow[i] = static_cast<std::int16_t>(nFullRow[i] - 1);
-        for (int r = j; r <= 19; ++r)
-            for (int c = 1; c <= 11; ++c)
-                nCells[c][r] = nCells[c][r + 1];
-    }
+    closeGaps(nMAS, nFullRow, [&](int r) {
+        for (int c = 1; c <= 11; ++c)
+            nCells[c][r] = nCells[c][r + 1];
+    });
 }
 
 int Grid::settledCount() const

@@ -20,6 +20,32 @@ inline constexpr std::uint8_t kSettled = 2;
 // first, unused entries 0. Entry 0 is not used, so indices read as in play.
 using RowList = std::array<std::int16_t, 5>;
 
+// The closing of the gaps that removed rows leave, one rule for the board and
+// the board display. For each of the first nMAS entries of the list in turn,
+// every row from that entry up to row 19 takes the row above it, and every
+// entry is lowered by one, so that later entries keep naming the same row.
+// Rows 20-24 never move: row 20 is always free and closes the column. An
+// entry outside rows 1-24 is passed over. moveDown(r) copies row r + 1 into
+// row r. Returns the lowest row that took another, 0 when none did.
+template<typename MoveDown>
+int closeGaps(int nMAS, RowList& nFullRow, MoveDown moveDown)
+{
+    const int n = nMAS < 4 ? nMAS : 4;
+    int nLowest = 0;
+    for (int k = 1; k <= n; ++k) {
+        const int j = nFullRow[static_cast<std::size_t>(k)];
+        if (j < 1 || j > 24)
+            continue;
+        for (int i = 1; i <= n; ++i)
+            nFullRow[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(nFullRow[static_cast<std::size_t>(i)] - 1);
+        for (int r = j; r <= 19; ++r)
+            moveDown(r);
+        if (j <= 19 && (nLowest == 0 || j < nLowest))
+            nLowest = j;
+    }
+    return nLowest;
+}
+
 class Grid {
 public:
     // A position outside the array is a fault in the caller: it asserts in
@@ -36,9 +62,8 @@ public:
     // Empties columns 1-11 of one row, as the full-row check does.
     void clearRow(int nRow);
 
-    // Removes the first nMAS rows of the list (lowest first) and lets the rows
-    // above each drop by one. The list is lowered in place after each removal,
-    // so later entries keep naming the same physical row.
+    // Removes the first nMAS rows of the list (lowest first) and closes the
+    // gaps over columns 1-11; the list is lowered in place (closeGaps).
     void GridDrop(int nMAS, RowList& nFullRow);
 
     // Number of settled cells in the whole array.

@@ -1,6 +1,7 @@
 // Board display. Operations repaint only the cells they change.
 #include "display/ctlgrid.h"
 
+#include "board/grid.h"
 #include "board/piece.h"
 #include "platform/accessibility.h"
 #include "platform/cellpainter.h"
@@ -148,21 +149,13 @@ void ctlGrid::vGrid(std::int16_t nObj, std::int16_t nObjForm, std::int16_t nLR, 
 
 void ctlGrid::gComp(std::int16_t nMAS, std::int16_t L1, std::int16_t L2, std::int16_t L3, std::int16_t L4)
 {
-    std::array<int, 5> L {0, L1, L2, L3, L4};
-    const int n = std::min<int>(nMAS, 4);
-    int nLowest = kRows + 1;
-    for (int k = 1; k <= n; ++k) {
-        const int j = L[static_cast<std::size_t>(k)];
-        if (j < 1 || j > kRows)
-            continue;
-        for (int i = 1; i <= n; ++i)
-            --L[static_cast<std::size_t>(i)];
-        for (int r = j; r <= 19; ++r)
-            for (int c = 1; c <= kCols; ++c)
-                tCells.at(c, r) = tCells.at(c, r + 1);
-        nLowest = std::min(nLowest, j);
-    }
-    if (nLowest <= 19) {
+    // The rows close up by the board's own rule, over a copy of the list.
+    board::RowList L {0, L1, L2, L3, L4};
+    const int nLowest = board::closeGaps(nMAS, L, [&](int r) {
+        for (int c = 1; c <= kCols; ++c)
+            tCells.at(c, r) = tCells.at(c, r + 1);
+    });
+    if (nLowest != 0) {
         update(cellRect(1, 19).united(cellRect(kCols, nLowest)));
         refreshMask();
     }
