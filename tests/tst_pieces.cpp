@@ -34,6 +34,8 @@ private slots:
     void allViewsAgree();
     void turningCycles_data();
     void turningCycles();
+    void turnFromACounterOutsideTheForms_data();
+    void turnFromACounterOutsideTheForms();
     void formOneFromEveryForm();
     void squareNeverChanges();
     void mirroredLs();
@@ -150,6 +152,37 @@ void TestPieces::turningCycles()
     }
     QCOMPARE(int(seen.size()), forms);
     QCOMPARE(s->shownCells(), start);
+}
+
+void TestPieces::turnFromACounterOutsideTheForms_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("counter"); // written into nForm from outside
+    QTest::addColumn<int>("after");   // nForm after ButA; the figure is then that form's, or unchanged
+    QTest::newRow("ctlT at 5 stays") << 3 << 5 << 5;
+    QTest::newRow("ctl7 at 0 stays") << 5 << 0 << 0;
+    QTest::newRow("ctlZ at 3 goes back to form 1") << 6 << 3 << 1;
+    QTest::newRow("ctlLine at 0 goes back to form 1") << 1 << 0 << 1;
+    QTest::newRow("ctlBlock at 2 stays") << 2 << 2 << 2;
+}
+
+void TestPieces::turnFromACounterOutsideTheForms()
+{
+    QFETCH(int, type);
+    QFETCH(int, counter);
+    QFETCH(int, after);
+    std::unique_ptr<pieces::PieceSprite> s(pieces::makeSprite(type, "s", nullptr));
+    s->ButA(); // away from form 1 where the piece has a second form
+    const auto before = s->shownCells();
+    s->nForm = static_cast<std::int16_t>(counter);
+    s->ButA();
+    QCOMPARE(int(s->nForm), after);
+    if (after == counter) {
+        QCOMPARE(s->shownCells(), before);
+    } else {
+        std::unique_ptr<pieces::PieceSprite> one(pieces::makeSprite(type, "one", nullptr));
+        QCOMPARE(s->shownCells(), one->shownCells());
+    }
 }
 
 void TestPieces::formOneFromEveryForm()

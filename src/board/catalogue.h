@@ -33,9 +33,9 @@ int formCount(int nType);
 // the first piece, form 3 of the straight piece, and so on).
 const PieceForm* pieceForm(int nType, int nForm);
 
-// The form that a forward turn leads to, with the same rule the sprites use:
-// two-form pieces toggle, four-form pieces count 1, 2, 3, 4, 1; the square and
-// unknown types stay where they are.
+// The form that a forward turn leads to, for the falling piece and its sprite
+// alike: two-form pieces toggle, four-form pieces count 1, 2, 3, 4, 1; the
+// square and unknown types stay where they are.
 int nextForm(int nType, int nForm);
 
 // Row correction of a form; 0 for a pair without cells.

@@ -1,8 +1,9 @@
 // Sprite tables and painting. Each table lists the squares by local cell and
-// the squares of each form; a square that every form shows is simply never
-// hidden.
+// the squares of each form, in the piece table's order of forms, whose turn
+// rule the sprites follow; a square that every form shows is never hidden.
 #include "pieces/piecesprite.h"
 
+#include "board/catalogue.h"
 #include "platform/cellpainter.h"
 #include "platform/colours.h"
 #include "platform/twips.h"
@@ -18,25 +19,25 @@ namespace {
 // clang-format off
 constexpr SpriteDesign kLine {"ctlLine", 1, 1935, 1875,
     7, {{{1, 1, 1}, {2, 1, 2}, {3, 1, 0}, {4, 2, 2}, {5, 3, 2}, {6, 0, 2}, {7, 1, 3}}},
-    2, {{{2, 4, 5, 6}, {1, 2, 3, 7}}}};
+    {{{2, 4, 5, 6}, {1, 2, 3, 7}}}};
 constexpr SpriteDesign kBlock {"ctlBlock", 2, 960, 1050,
     4, {{{1, 1, 1}, {3, 1, 0}, {4, 0, 1}, {5, 0, 0}}},
-    1, {{{1, 3, 4, 5}}}};
+    {{{1, 3, 4, 5}}}};
 constexpr SpriteDesign kT {"ctlT", 3, 1350, 1365,
     5, {{{1, 0, 1}, {2, 1, 2}, {3, 2, 1}, {5, 1, 1}, {6, 1, 0}}},
-    4, {{{1, 2, 3, 5}, {1, 2, 5, 6}, {1, 3, 5, 6}, {2, 3, 5, 6}}}};
+    {{{1, 2, 3, 5}, {1, 2, 5, 6}, {1, 3, 5, 6}, {2, 3, 5, 6}}}};
 constexpr SpriteDesign k1 {"ctl1", 4, 1500, 1485,
     9, {{{1, 0, 1}, {2, 1, 2}, {3, 2, 1}, {4, 2, 2}, {5, 1, 1}, {6, 1, 0}, {7, 0, 2}, {8, 2, 0}, {9, 0, 0}}},
-    4, {{{1, 3, 4, 5}, {2, 5, 6, 7}, {1, 3, 5, 9}, {2, 5, 6, 8}}}};
+    {{{1, 3, 4, 5}, {2, 5, 6, 7}, {1, 3, 5, 9}, {2, 5, 6, 8}}}};
 constexpr SpriteDesign k7 {"ctl7", 5, 1455, 1395,
     9, {{{1, 2, 1}, {2, 1, 2}, {3, 0, 1}, {4, 0, 2}, {5, 1, 1}, {6, 1, 0}, {7, 2, 2}, {8, 0, 0}, {9, 2, 0}}},
-    4, {{{1, 3, 4, 5}, {2, 5, 6, 8}, {1, 3, 5, 9}, {2, 5, 6, 7}}}};
+    {{{1, 3, 4, 5}, {2, 5, 6, 8}, {1, 3, 5, 9}, {2, 5, 6, 7}}}};
 constexpr SpriteDesign kZ {"ctlZ", 6, 1500, 1530,
     6, {{{1, 0, 1}, {2, 0, 0}, {3, 2, 1}, {4, 1, 0}, {5, 1, 1}, {6, 0, 2}}},
-    2, {{{2, 3, 4, 5}, {1, 4, 5, 6}}}};
+    {{{2, 3, 4, 5}, {1, 4, 5, 6}}}};
 constexpr SpriteDesign kS {"ctlS", 7, 1530, 1635,
     6, {{{1, 0, 1}, {2, 1, 0}, {3, 1, 2}, {4, 2, 0}, {5, 1, 1}, {6, 0, 0}}},
-    2, {{{1, 2, 4, 5}, {1, 3, 5, 6}}}};
+    {{{1, 2, 4, 5}, {1, 3, 5, 6}}}};
 // clang-format on
 
 constexpr std::array<const SpriteDesign*, 7> kDesigns {&kLine, &kBlock, &kT, &k1, &k7, &kZ, &kS};
@@ -81,23 +82,20 @@ void PieceSprite::showForm(int nFormToShow)
 
 void PieceSprite::ButA()
 {
-    if (tDesign.nForms == 4) {
-        const int k = nForm;
-        if (k < 1 || k > 4)
-            return;
-        const int nNext = k == 4 ? 1 : k + 1;
-        showForm(nNext);
-        nForm = static_cast<std::int16_t>(nNext);
-    } else if (tDesign.nForms == 2) {
-        const int nNext = nForm == 1 ? 2 : 1;
-        showForm(nNext);
-        nForm = static_cast<std::int16_t>(nNext);
-    }
+    // The next form is the board's: the sprite turns as the piece does. A
+    // four-form sprite whose counter names no form stays as it is; a two-form
+    // one goes back to form 1, which the rule gives for any other value.
+    const int nForms = board::formCount(tDesign.nType);
+    if (nForms < 2 || (nForms == 4 && !board::pieceForm(tDesign.nType, nForm)))
+        return;
+    const int nNext = board::nextForm(tDesign.nType, nForm);
+    showForm(nNext);
+    nForm = static_cast<std::int16_t>(nNext);
 }
 
 void PieceSprite::FormOne()
 {
-    if (tDesign.nForms == 1)
+    if (board::formCount(tDesign.nType) < 2)
         return;
     showForm(1);
     nForm = 1;

@@ -28,8 +28,8 @@ struct SpriteDesign {
     int nWidth, nHeight;  // design size in twips
     std::int8_t nSquares;
     std::array<Square, 9> aSquares;
-    std::int8_t nForms;
-    std::array<std::array<std::int8_t, 4>, 4> aForms; // the squares shown in each form
+    // The squares shown in each form, as many forms as the piece table gives the type.
+    std::array<std::array<std::int8_t, 4>, 4> aForms;
 };
 
 // Assistive tools do not see sprites: a piece is a picture with nothing to read.
