@@ -3,8 +3,9 @@
 // of its box, once per closing.
 #pragma once
 
+#include "platform/textbox.h"
+
 #include <QDialog>
-#include <QLineEdit>
 
 class QLabel;
 class QPushButton;
@@ -15,36 +16,18 @@ class FrameBox;
 
 namespace scores {
 
-// A text box into which at most nMaxTyped characters can be typed, pasted or
-// composed. Unlike QLineEdit::setMaxLength, the limit never shortens a text
-// the program sets: a longer stored name is shown whole, can be shortened,
-// and refuses only insertions that would leave it longer than the limit.
-class ctlNameBox : public QLineEdit {
-    Q_OBJECT
-public:
-    static constexpr int nMaxTyped = 17;
-
-    ctlNameBox(const QString& cName, QWidget* parent);
-
-    // Whether inserting cInsert in place of the selection keeps the text
-    // within the limit.
-    bool fits(const QString& cInsert) const;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void inputMethodEvent(QInputMethodEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-};
-
 class frmScoreName : public QDialog {
     Q_OBJECT
 public:
+    // The most characters a name can be typed with; a longer stored name is
+    // still offered whole.
+    static constexpr int nNameLength = 17;
+
     explicit frmScoreName(QWidget* owner);
 
     platform::FrameBox* Frame2;
     QLabel* lblName1;
-    ctlNameBox* Text2;
+    platform::TextBox* Text2;
     QPushButton* cmdStart;
 
     // Records the box's text in util::cPlayerName and closes. OK, Enter,

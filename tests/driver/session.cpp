@@ -496,7 +496,7 @@ void Session::Impl::answer(QDialog* dlg, int nArg, bool bDefault)
                 cExpected.clear();
             } else {
                 QTest::keyClicks(n->Text2, cName);
-                cExpected = cName.left(scores::ctlNameBox::nMaxTyped);
+                cExpected = cName.left(n->Text2->maxTyped());
             }
         }
         switch (a.close) {

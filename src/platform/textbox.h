@@ -1,0 +1,33 @@
+// A one-line text box with a maximum length for what the user enters. The
+// limit holds for typing, pasting, the middle-click paste and input methods,
+// but never shortens a text the program sets.
+#pragma once
+
+#include <QLineEdit>
+
+namespace platform {
+
+// Unlike QLineEdit::setMaxLength, which also cuts a text set by setText, the
+// box shows a longer text whole, lets it be shortened, and refuses only the
+// insertions that would leave the text longer than the limit.
+class TextBox : public QLineEdit {
+    Q_OBJECT
+public:
+    TextBox(const QString& cName, int nMaxLength, QWidget* parent);
+
+    int maxTyped() const { return nMaxTyped; }
+    // Whether inserting cInsert in place of the selection keeps the text
+    // within the limit.
+    bool fits(const QString& cInsert) const;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    int nMaxTyped;
+};
+
+} // namespace platform
