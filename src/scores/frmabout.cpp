@@ -37,7 +37,7 @@ constexpr std::array<SpritePlace, 11> kSprites {{
 frmAbout::frmAbout(QWidget* owner)
     : QDialog(owner)
 {
-    setupWindow(this, QStringLiteral("frmAbout"), QStringLiteral("About Kelvarin QX"), 4470, 2850);
+    platform::setupFixedDialog(this, QStringLiteral("frmAbout"), QStringLiteral("About Kelvarin QX"), 4470, 2850);
 
     for (std::size_t i = 0; i < kSprites.size(); ++i) {
         const SpritePlace& s = kSprites[i];

@@ -15,7 +15,7 @@ namespace scores {
 frmLevel::frmLevel(QWidget* owner)
     : QDialog(owner)
 {
-    setupWindow(this, QStringLiteral("frmLevel"), QStringLiteral("Starting Level..."), 3420, 3465);
+    platform::setupFixedDialog(this, QStringLiteral("frmLevel"), QStringLiteral("Starting Level..."), 3420, 3465);
     paintBlack(this);
 
     List1 = new QListWidget(this);
@@ -32,7 +32,7 @@ frmLevel::frmLevel(QWidget* owner)
 
     cmdStart = makeButton(QStringLiteral("cmdStart"), QStringLiteral("&OK"), 9.75, twips::rect(270, 2760, 2880, 510),
                           this);
-    showWhole(this, cmdStart);
+    platform::showWhole(this, cmdStart);
     cmdStart->setDefault(true);
     connect(cmdStart, &QPushButton::clicked, this, &frmLevel::cmdStart_Click);
 

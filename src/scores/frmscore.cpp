@@ -28,14 +28,14 @@ frmScore::frmScore(bool bBlankZeroScores, bool bClearButton, QWidget* owner)
     : QDialog(owner)
     , bBlankZero(bBlankZeroScores)
 {
-    setupWindow(this, QStringLiteral("frmScore"), QStringLiteral("High Scores"), 6750, 4290);
+    platform::setupFixedDialog(this, QStringLiteral("frmScore"), QStringLiteral("High Scores"), 6750, 4290);
     paintBlack(this);
 
     // OK comes first in the tab order and holds the focus when the window
     // opens, so Enter closes the table rather than asking to clear it.
     cmdStart = makeButton(QStringLiteral("cmdStart"), QStringLiteral("&OK"), 9.75, twips::rect(4230, 3585, 1920, 510),
                           this);
-    showWhole(this, cmdStart);
+    platform::showWhole(this, cmdStart);
     cmdStart->setDefault(true);
     connect(cmdStart, &QPushButton::clicked, this, &QDialog::accept);
 

@@ -14,7 +14,7 @@ namespace scores {
 frmScoreName::frmScoreName(QWidget* owner)
     : QDialog(owner)
 {
-    setupWindow(this, QStringLiteral("frmScoreName"), QStringLiteral("Kelvarin QX"), 5325, 3075);
+    platform::setupFixedDialog(this, QStringLiteral("frmScoreName"), QStringLiteral("Kelvarin QX"), 5325, 3075);
     paintBlack(this);
 
     Frame2 = new platform::FrameBox(QStringLiteral("Frame2"), colours::kSilver, this);
@@ -33,7 +33,7 @@ frmScoreName::frmScoreName(QWidget* owner)
 
     cmdStart = makeButton(QStringLiteral("cmdStart"), QStringLiteral("&OK"), 9.75, twips::rect(2955, 2415, 1920, 510),
                           this);
-    showWhole(this, cmdStart);
+    platform::showWhole(this, cmdStart);
     cmdStart->setDefault(true);
     connect(cmdStart, &QPushButton::clicked, this, &QDialog::accept);
 
