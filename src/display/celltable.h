@@ -78,16 +78,4 @@ private:
     Cell cSpare {};
 };
 
-// Masks a display to what it shows, so that whatever moves behind its empty
-// cells repaints nothing of it. An empty mask would mean no mask at all; one
-// pixel at the control's top-left corner, above the client area, stands for
-// nothing shown.
-inline void maskTo(QWidget* w, QRegion rShown)
-{
-    if (rShown.isEmpty())
-        rShown = QRegion(0, 0, 1, 1);
-    if (rShown != w->mask())
-        platform::setMaskRepaintingChange(w, rShown);
-}
-
 } // namespace display

@@ -125,7 +125,7 @@ void ctlGrid::refreshMask()
         rShown += lLabel3->geometry();
         rShown += lLabel4->geometry();
     }
-    maskTo(this, rShown);
+    platform::maskTo(this, rShown);
 }
 
 void ctlGrid::gCell()

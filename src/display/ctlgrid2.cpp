@@ -38,7 +38,7 @@ void ctlGrid2::refreshMask()
     QRegion rShown = tCells.shownRegion(&ctlGrid2::cellRect);
     if (!lLabel1->isHidden())
         rShown += lLabel1->geometry();
-    maskTo(this, rShown);
+    platform::maskTo(this, rShown);
 }
 
 QRect ctlGrid2::cellRect(int nCol, int nRow)

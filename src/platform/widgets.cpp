@@ -30,6 +30,13 @@ void setMaskRepaintingChange(QWidget* w, const QRegion& rMask)
         parent->update(rUncovered.translated(w->pos()));
 }
 
+void maskTo(QWidget* w, const QRegion& rShown)
+{
+    const QRegion rMask = rShown.isEmpty() ? QRegion(0, 0, 1, 1) : rShown;
+    if (rMask != w->mask())
+        setMaskRepaintingChange(w, rMask);
+}
+
 Shape::Shape(const QString& cName, const QColor& cFill, QWidget* parent)
     : QWidget(parent)
     , cFillColour(cFill)

@@ -16,6 +16,13 @@ namespace platform {
 // whole well at every change of a cell.
 void setMaskRepaintingChange(QWidget* w, const QRegion& rMask);
 
+// Masks a child to what it shows, so that whatever moves behind the rest of
+// it repaints nothing of it; a mask equal to the one it has changes nothing.
+// An empty mask would mean no mask at all, so one pixel at the child's
+// top-left corner stands for nothing shown: the child must keep that corner
+// out of sight, as the well displays do above the client area.
+void maskTo(QWidget* w, const QRegion& rShown);
+
 // Paints a repaint region one rectangle at a time, calling paintRect for
 // each, with the painter clipped to that rectangle alone when there are
 // several; the clip is lifted again at the end. A mask makes most regions
