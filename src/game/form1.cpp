@@ -221,14 +221,8 @@ void Form1::buildChildren()
     Label5->setWordWrap(true);
     Label5->setGeometry(twips::rect(255, 5805, 3705, 1335));
 
-    // In the client area only the client itself claims to paint opaquely. Qt
-    // keeps the union of a widget's opaque children and rebuilds it whenever
-    // a child moves, so each shape and frame claiming it would cost a region
-    // union at every step of the falling piece, while all a claim saves is a
-    // fill beneath it on its rare repaints.
-    for (QWidget* w : std::initializer_list<QWidget*> {Shape1, Shape2, Shape3, Shape4, Frame1, Frame2, Frame3, Frame4,
-                                                       Frame6, startFrame})
-        w->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    // The falling piece moves among the client's children at every step.
+    platform::claimOpaqueAlone(wClient);
 }
 
 void Form1::buildMenu()

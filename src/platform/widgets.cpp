@@ -1,4 +1,4 @@
-// Shape and FrameBox painting, and the masking of a child.
+// Shape and FrameBox painting, the masking of a child and the opaque claims.
 #include "platform/widgets.h"
 
 #include "platform/colours.h"
@@ -35,6 +35,13 @@ void maskTo(QWidget* w, const QRegion& rShown)
     const QRegion rMask = rShown.isEmpty() ? QRegion(0, 0, 1, 1) : rShown;
     if (rMask != w->mask())
         setMaskRepaintingChange(w, rMask);
+}
+
+void claimOpaqueAlone(QWidget* wArea)
+{
+    wArea->setAttribute(Qt::WA_OpaquePaintEvent);
+    for (QWidget* w : wArea->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        w->setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
 Shape::Shape(const QString& cName, const QColor& cFill, QWidget* parent)

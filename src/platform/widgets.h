@@ -1,6 +1,6 @@
 // The plain building blocks of the game's windows: a filled rectangle and a
-// framed panel, both placed in twips by their owners, and the masking and
-// painting of masked children.
+// framed panel, both placed in twips by their owners; the masking and painting
+// of masked children, and who claims to paint opaquely where children move.
 #pragma once
 
 #include <QColor>
@@ -22,6 +22,14 @@ void setMaskRepaintingChange(QWidget* w, const QRegion& rMask);
 // top-left corner stands for nothing shown: the child must keep that corner
 // out of sight, as the well displays do above the client area.
 void maskTo(QWidget* w, const QRegion& rShown);
+
+// Lets an area that children move about in be the only one there that claims
+// to paint opaquely: the claim is taken from each of its direct children. Qt
+// keeps the union of a widget's opaque children and rebuilds it whenever a
+// child moves, so each shape and frame claiming it would cost a region union
+// at every step of a moving child, while all a claim saves is a fill beneath
+// it on its rare repaints.
+void claimOpaqueAlone(QWidget* wArea);
 
 // Paints a repaint region one rectangle at a time, calling paintRect for
 // each, with the painter clipped to that rectangle alone when there are
