@@ -551,72 +551,81 @@ void TestGame::moves_data()
 {
     QTest::addColumn<int>("type");
     QTest::addColumn<int>("form");
+    QTest::addColumn<int>("udc");           // the form's row correction
     QTest::addColumn<int>("lr");
     QTest::addColumn<int>("ud");
     QTest::addColumn<QStringList>("board"); // rows top first, last is row 1
     QTest::addColumn<QString>("move");      // "left", "right", "turn"
-    QTest::addColumn<bool>("allowed");
+    QTest::addColumn<int>("formAfter");     // of the piece and of its sprite
+    QTest::addColumn<int>("udcAfter");
+    QTest::addColumn<int>("lrAfter");       // the sprite moves by the same columns
 
     const QStringList empty {".........."};
-    QTest::newRow("square at the left wall") << 2 << 1 << -4 << 5 << empty << "left" << false;
-    QTest::newRow("square next to the left wall") << 2 << 1 << -3 << 5 << empty << "left" << true;
-    QTest::newRow("square at the right wall") << 2 << 1 << 4 << 5 << empty << "right" << false;
-    QTest::newRow("square into a settled cell") << 2 << 1 << 0 << 1 << QStringList {"...#......"} << "left" << false;
-    QTest::newRow("square into a settled cell on the right") << 2 << 1 << 0 << 1 << QStringList {"......#..."} << "right" << false;
-    QTest::newRow("flat straight on the floor cannot turn") << 1 << 1 << 0 << 1 << empty << "turn" << false;
-    QTest::newRow("flat straight one up turns") << 1 << 1 << 0 << 2 << empty << "turn" << true;
-    QTest::newRow("flat straight one up, blocked above") << 1 << 1 << 0 << 2 << QStringList {"....#.....", "..........", "..........", ".........."} << "turn" << false;
-    QTest::newRow("upright straight in column 10") << 1 << 2 << 5 << 5 << empty << "turn" << false;
-    QTest::newRow("upright straight in column 9") << 1 << 2 << 4 << 5 << empty << "turn" << false;
-    QTest::newRow("upright straight in column 8") << 1 << 2 << 3 << 5 << empty << "turn" << true;
-    QTest::newRow("upright straight in column 1") << 1 << 2 << -4 << 5 << empty << "turn" << false;
-    QTest::newRow("T in form 3 on the floor") << 3 << 3 << 0 << 0 << empty << "turn" << false;
-    QTest::newRow("L in form 3 on the floor") << 4 << 3 << 0 << 0 << empty << "turn" << false;
-    QTest::newRow("T from form 2 to 3, blocked one row up") << 3 << 2 << 0 << 1 << QStringList {"....#.....", "..........", ".........."} << "turn" << false;
-    QTest::newRow("square turns in place") << 2 << 1 << 0 << 5 << empty << "turn" << true;
+    // clang-format off
+    QTest::newRow("square at the left wall")                 << 2 << 1 << 0 << -4 << 5 << empty << "left"  << 1 << 0 << -4;
+    QTest::newRow("square next to the left wall")            << 2 << 1 << 0 << -3 << 5 << empty << "left"  << 1 << 0 << -4;
+    QTest::newRow("square at the right wall")                << 2 << 1 << 0 << 4 << 5 << empty << "right" << 1 << 0 << 4;
+    QTest::newRow("square next to the right wall")           << 2 << 1 << 0 << 3 << 5 << empty << "right" << 1 << 0 << 4;
+    QTest::newRow("square into a settled cell")              << 2 << 1 << 0 << 0 << 1 << QStringList {"...#......"} << "left" << 1 << 0 << 0;
+    QTest::newRow("square into a settled cell on the right") << 2 << 1 << 0 << 0 << 1 << QStringList {"......#..."} << "right" << 1 << 0 << 0;
+    QTest::newRow("flat straight on the floor cannot turn")  << 1 << 1 << 0 << 0 << 1 << empty << "turn" << 1 << 0 << 0;
+    QTest::newRow("flat straight one up turns upright")      << 1 << 1 << 0 << 0 << 2 << empty << "turn" << 2 << -1 << 0;
+    QTest::newRow("flat straight one up, blocked above")     << 1 << 1 << 0 << 0 << 2 << QStringList {"....#.....", "..........", "..........", ".........."} << "turn" << 1 << 0 << 0;
+    QTest::newRow("upright straight in column 10")           << 1 << 2 << -1 << 5 << 5 << empty << "turn" << 2 << -1 << 5;
+    QTest::newRow("upright straight in column 9")            << 1 << 2 << -1 << 4 << 5 << empty << "turn" << 2 << -1 << 4;
+    QTest::newRow("upright straight in column 8 turns flat") << 1 << 2 << -1 << 3 << 5 << empty << "turn" << 1 << 0 << 3;
+    QTest::newRow("upright straight in column 1")            << 1 << 2 << -1 << -4 << 5 << empty << "turn" << 2 << -1 << -4;
+    QTest::newRow("T from form 1 to 2")                      << 3 << 1 << 0 << 0 << 5 << empty << "turn" << 2 << 0 << 0;
+    QTest::newRow("T from form 2 to 3 rises a row")          << 3 << 2 << 0 << 0 << 5 << empty << "turn" << 3 << 1 << 0;
+    QTest::newRow("T from form 3 to 4")                      << 3 << 3 << 1 << 0 << 5 << empty << "turn" << 4 << 0 << 0;
+    QTest::newRow("T from form 4 back to 1")                 << 3 << 4 << 0 << 0 << 5 << empty << "turn" << 1 << 0 << 0;
+    QTest::newRow("T in form 3 on the floor")                << 3 << 3 << 1 << 0 << 0 << empty << "turn" << 3 << 1 << 0;
+    QTest::newRow("L in form 3 on the floor")                << 4 << 3 << 1 << 0 << 0 << empty << "turn" << 3 << 1 << 0;
+    QTest::newRow("T from form 2 to 3, blocked one row up")  << 3 << 2 << 0 << 0 << 1 << QStringList {"....#.....", "..........", ".........."} << "turn" << 2 << 0 << 0;
+    QTest::newRow("mirrored L from form 4 back to 1")        << 5 << 4 << 0 << 0 << 5 << empty << "turn" << 1 << 0 << 0;
+    QTest::newRow("Z turns upright and sinks a row")         << 6 << 1 << 0 << 0 << 5 << empty << "turn" << 2 << -1 << 0;
+    QTest::newRow("upright S turns flat")                    << 7 << 2 << -1 << 0 << 5 << empty << "turn" << 1 << 0 << 0;
+    QTest::newRow("square turns in place")                   << 2 << 1 << 0 << 0 << 5 << empty << "turn" << 1 << 0 << 0;
+    // clang-format on
 }
 
 void TestGame::moves()
 {
     QFETCH(int, type);
     QFETCH(int, form);
+    QFETCH(int, udc);
     QFETCH(int, lr);
     QFETCH(int, ud);
     QFETCH(QStringList, board);
     QFETCH(QString, move);
-    QFETCH(bool, allowed);
+    QFETCH(int, formAfter);
+    QFETCH(int, udcAfter);
+    QFETCH(int, lrAfter);
     fixture::Game g({type, type});
     g->cmdStart_Click();
     g.settle(board);
     game::Form1& w = *g;
     pieces::PieceSprite* s = w.fallingSprite();
-    for (int k = 1; k < form; ++k) {
+    for (int k = 1; k < form; ++k)
         s->ButA();
-        w.nObjForm = static_cast<std::int16_t>(board::nextForm(type, w.nObjForm));
-    }
-    w.nUDc = static_cast<std::int16_t>(board::formUDc(type, form));
+    QCOMPARE(int(s->nForm), form);
+    w.nObjForm = static_cast<std::int16_t>(form);
+    w.nUDc = static_cast<std::int16_t>(udc);
     w.nLR = static_cast<std::int16_t>(lr);
     w.nUD = static_cast<std::int16_t>(ud);
     const QPoint p0 = s->pos();
-    const int nForm0 = s->nForm;
     if (move == "left")
         w.oLeft();
     else if (move == "right")
         w.oRight();
     else
         w.ButA();
-    if (move == "turn") {
-        const int expectForm = allowed ? board::nextForm(type, form) : form;
-        QCOMPARE(int(w.nObjForm), expectForm);
-        QCOMPARE(int(s->nForm), allowed ? board::nextForm(type, nForm0) : nForm0);
-        QCOMPARE(int(w.nUDc), board::formUDc(type, expectForm));
-        QCOMPARE(s->pos(), p0);
-        QCOMPARE(int(w.nLR), lr);
-    } else {
-        const int d = move == "left" ? -1 : 1;
-        QCOMPARE(int(w.nLR), allowed ? lr + d : lr);
-        QCOMPARE(s->pos(), allowed ? p0 + QPoint(28 * d, 0) : p0);
-    }
+    QCOMPARE(int(w.nObjForm), formAfter);
+    QCOMPARE(int(s->nForm), formAfter);
+    QCOMPARE(int(w.nUDc), udcAfter);
+    QCOMPARE(int(w.nLR), lrAfter);
+    QCOMPARE(int(w.nUD), ud);
+    QCOMPARE(s->pos(), p0 + QPoint(28 * (lrAfter - lr), 0));
 }
 
 void TestGame::keysThroughEvents_data()
