@@ -40,6 +40,7 @@ private slots:
 
     void scoring_data();
     void scoring();
+    void speedTable_data();
     void speedTable();
     void startShowsCounters();
     void entryPlaces_data();
@@ -119,14 +120,47 @@ void TestGame::scoring()
     QCOMPARE(g->lblLines->text(), QString::number(lines + rows));
 }
 
+void TestGame::speedTable_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<int>("interval"); // ms; 0 where a level has none
+    QTest::newRow("level 0, the slowest") << 0 << 870;
+    QTest::newRow("level 1") << 1 << 810;
+    QTest::newRow("level 2, only 25 ms faster") << 2 << 785;
+    QTest::newRow("level 3") << 3 << 715;
+    QTest::newRow("level 4") << 4 << 630;
+    QTest::newRow("level 5") << 5 << 540;
+    QTest::newRow("level 6, the largest step") << 6 << 430;
+    QTest::newRow("level 7") << 7 << 340;
+    QTest::newRow("level 8") << 8 << 265;
+    QTest::newRow("level 9") << 9 << 195;
+    QTest::newRow("level 10") << 10 << 170;
+    QTest::newRow("level 11") << 11 << 145;
+    QTest::newRow("level 12") << 12 << 110;
+    QTest::newRow("level 13") << 13 << 70;
+    QTest::newRow("level 14") << 14 << 60;
+    QTest::newRow("level 15, the highest start the level window offers") << 15 << 50;
+    QTest::newRow("level 16") << 16 << 40;
+    QTest::newRow("level 17") << 17 << 30;
+    QTest::newRow("level 18") << 18 << 20;
+    QTest::newRow("level 19") << 19 << 10;
+    QTest::newRow("level 20, the fastest") << 20 << 5;
+    QTest::newRow("level -1 has none") << -1 << 0;
+    QTest::newRow("level 21 has none") << 21 << 0;
+}
+
 void TestGame::speedTable()
 {
-    const int expected[21] = {870, 810, 785, 715, 630, 540, 430, 340, 265, 195, 170,
-                              145, 110, 70, 60, 50, 40, 30, 20, 10, 5};
-    for (int l = 0; l <= 20; ++l)
-        QCOMPARE(game::Form1::lSpeed(l), expected[l]);
-    QCOMPARE(game::Form1::lSpeed(-1), 0);
-    QCOMPARE(game::Form1::lSpeed(21), 0);
+    QFETCH(int, level);
+    QFETCH(int, interval);
+    QCOMPARE(game::Form1::lSpeed(level), interval);
+    if (interval == 0)
+        return;
+    // A game started at the level falls at that interval.
+    fixture::Game g;
+    util::nStartLevel = static_cast<std::int16_t>(level);
+    g->cmdStart_Click();
+    QCOMPARE(g->Timer1.interval(), interval);
 }
 
 void TestGame::startShowsCounters()
