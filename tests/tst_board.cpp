@@ -82,27 +82,119 @@ void TestBoard::drop_data()
     QTest::addColumn<QList<int>>("full");
     QTest::addColumn<QStringList>("after");
 
-    // Each row of the "before" boards is marked so that its journey shows.
-    QStringList numbered;
-    for (int r = 20; r >= 1; --r)
-        numbered << (r == 20 ? QStringLiteral("..........") : QString(10, QLatin1Char('.')).replace(r % 10, 1, QLatin1Char('#')));
-
-    auto shifted = [&](const QList<int>& removed) {
-        QStringList out;
-        QStringList bottomUp;
-        for (int r = 1; r <= 20; ++r)
-            if (!removed.contains(r))
-                bottomUp << numbered[20 - r];
-        while (bottomUp.size() < 20)
-            bottomUp << QStringLiteral("..........");
-        for (int i = 19; i >= 0; --i)
-            out << bottomUp[i];
-        return out;
+    // Row r of the well before: rows 1-10 settled in column r alone, rows
+    // 11-19 in columns r - 10 and r - 9, row 20 free; so each row shows
+    // where it has gone. Every picture is rows 20 down to 1.
+    const QStringList before {
+        "..........", // 20
+        "........##", // 19
+        ".......##.", // 18
+        "......##..", // 17
+        ".....##...", // 16
+        "....##....", // 15
+        "...##.....", // 14
+        "..##......", // 13
+        ".##.......", // 12
+        "##........", // 11
+        ".........#", // 10
+        "........#.", // 9
+        ".......#..", // 8
+        "......#...", // 7
+        ".....#....", // 6
+        "....#.....", // 5
+        "...#......", // 4
+        "..#.......", // 3
+        ".#........", // 2
+        "#.........", // 1
     };
-    QTest::newRow("row 1: rows 2-20 drop by one") << numbered << QList<int> {1} << shifted({1});
-    QTest::newRow("rows 1-4: the old row 5 ends as row 1") << numbered << QList<int> {1, 2, 3, 4} << shifted({1, 2, 3, 4});
-    QTest::newRow("rows 2 and 5 apart") << numbered << QList<int> {2, 5} << shifted({2, 5});
-    QTest::newRow("rows 3, 5 and 19") << numbered << QList<int> {3, 5, 19} << shifted({3, 5, 19});
+    QTest::newRow("row 1: rows 2-20 drop by one") << before << QList<int> {1} << QStringList {
+        "..........",
+        "..........",
+        "........##",
+        ".......##.",
+        "......##..",
+        ".....##...",
+        "....##....",
+        "...##.....",
+        "..##......",
+        ".##.......",
+        "##........",
+        ".........#",
+        "........#.",
+        ".......#..",
+        "......#...",
+        ".....#....",
+        "....#.....",
+        "...#......",
+        "..#.......",
+        ".#........",
+    };
+    QTest::newRow("rows 1-4: the old row 5 ends as row 1") << before << QList<int> {1, 2, 3, 4} << QStringList {
+        "..........",
+        "..........",
+        "..........",
+        "..........",
+        "..........",
+        "........##",
+        ".......##.",
+        "......##..",
+        ".....##...",
+        "....##....",
+        "...##.....",
+        "..##......",
+        ".##.......",
+        "##........",
+        ".........#",
+        "........#.",
+        ".......#..",
+        "......#...",
+        ".....#....",
+        "....#.....",
+    };
+    QTest::newRow("rows 2 and 5 apart") << before << QList<int> {2, 5} << QStringList {
+        "..........",
+        "..........",
+        "..........",
+        "........##",
+        ".......##.",
+        "......##..",
+        ".....##...",
+        "....##....",
+        "...##.....",
+        "..##......",
+        ".##.......",
+        "##........",
+        ".........#",
+        "........#.",
+        ".......#..",
+        "......#...",
+        ".....#....",
+        "...#......",
+        "..#.......",
+        "#.........",
+    };
+    QTest::newRow("rows 3, 5 and 19") << before << QList<int> {3, 5, 19} << QStringList {
+        "..........",
+        "..........",
+        "..........",
+        "..........",
+        ".......##.",
+        "......##..",
+        ".....##...",
+        "....##....",
+        "...##.....",
+        "..##......",
+        ".##.......",
+        "##........",
+        ".........#",
+        "........#.",
+        ".......#..",
+        "......#...",
+        ".....#....",
+        "...#......",
+        ".#........",
+        "#.........",
+    };
 }
 
 void TestBoard::drop()
