@@ -36,8 +36,10 @@ int closeGaps(int nMAS, RowList& nFullRow, MoveDown moveDown)
         const int j = nFullRow[static_cast<std::size_t>(k)];
         if (j < 1 || j > 24)
             continue;
-        for (int i = 1; i <= n; ++i)
-            nFullRow[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(nFullRow[static_cast<std::size_t>(i)] - 1);
+        for (int i = 1; i <= n; ++i) {
+            std::int16_t& nEntry = nFullRow[static_cast<std::size_t>(i)];
+            nEntry = static_cast<std::int16_t>(nEntry - 1);
+        }
         for (int r = j; r <= 19; ++r)
             moveDown(r);
         if (j <= 19 && (nLowest == 0 || j < nLowest))
