@@ -14,7 +14,9 @@
 #include <QFile>
 #include <QHash>
 #include <QPaintEvent>
+#include <QPixmap>
 #include <QRegion>
+#include <QScreen>
 #include <QSet>
 #include <QTimer>
 #include <QWidget>
@@ -283,7 +285,9 @@ private:
 // loop is free again (the frame has been flushed), reports the time since the
 // launcher's stamp, waits half a second of idleness and reports the peak
 // resident memory, then ends the process. Under callgrind it ends at once
-// after the frame, so that the count runs from start to first frame.
+// after the frame, so that the count runs from start to first frame. With
+// KQ_GRAB set it saves the window as the screen shows it to that PNG file
+// instead, and ends.
 class FirstFrame final : public QObject {
 public:
     FirstFrame() { qApp->installEventFilter(this); }
@@ -293,9 +297,15 @@ protected:
     {
         if (!bSeen && event->type() == QEvent::Paint && watched->isWidgetType()) {
             bSeen = true;
-            QTimer::singleShot(0, this, [] {
+            QWidget* w = static_cast<QWidget*>(watched)->window();
+            QTimer::singleShot(0, this, [w] {
                 if (underCallgrind())
                     std::_Exit(0);
+                if (const char* cFile = std::getenv("KQ_GRAB")) {
+                    QScreen* s = w->screen();
+                    const QPixmap pm = s ? s->grabWindow(w->winId()) : w->grab();
+                    std::_Exit(pm.save(QString::fromLocal8Bit(cFile), "PNG") ? 0 : 1);
+                }
                 const double dNow = nowMs();
                 if (const char* c = std::getenv("KQ_T0"))
                     out("startup.first_frame_ms", dNow - static_cast<double>(std::atoll(c)) / 1e6);
