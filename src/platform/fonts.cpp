@@ -11,11 +11,14 @@ namespace {
 
 // The first family of the list that is installed, found once. Asking for a
 // missing family sends the font system through its whole substitution list
-// at every size, so the game asks for the face it will get.
+// at every size, so the game asks for the face it will get. The installed
+// families are listed once: asking for each family by name resolves it
+// through the font system's aliases, which costs more than the whole list.
 QStringList installedFirst(const QStringList& aFamilies)
 {
+    const QStringList aInstalled = QFontDatabase::families();
     for (const QString& c : aFamilies)
-        if (QFontDatabase::hasFamily(c))
+        if (aInstalled.contains(c, Qt::CaseInsensitive))
             return {c};
     return aFamilies;
 }
