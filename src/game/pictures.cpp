@@ -4,6 +4,7 @@
 
 #include "platform/accessibility.h"
 #include "platform/colours.h"
+#include "platform/paintedicon.h"
 
 #include <QPainter>
 
@@ -104,20 +105,10 @@ QRect backgroundPictureRect()
 
 QIcon windowIcon()
 {
-    // Drawn once: the application and the main window both take it at
-    // start-up, and the largest picture alone costs more than a repaint of
-    // the well.
-    static QIcon icon;
-    if (!icon.isNull())
-        return icon;
-    for (int n : {16, 24, 32, 48, 64, 128, 256}) {
-        QPixmap pm(n, n);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        paintEmblem(p, QRectF(0, 0, n, n));
-        p.end();
-        icon.addPixmap(pm);
-    }
+    // One icon for the application and the main window, each size drawn only
+    // when something asks for it: the largest picture alone costs more than
+    // a repaint of the well.
+    static const QIcon icon = platform::paintedIcon(paintEmblem, {16, 24, 32, 48, 64, 128, 256});
     return icon;
 }
 

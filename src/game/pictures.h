@@ -21,7 +21,7 @@ QRect backgroundPictureRect();
 // Draws the emblem (a T piece above a square on dark grey) into a square.
 void paintEmblem(QPainter& painter, const QRectF& rBox);
 
-// The window icon, drawn at the usual icon sizes.
+// The window icon at the usual icon sizes, each drawn when first asked for.
 QIcon windowIcon();
 
 } // namespace game
