@@ -8,6 +8,7 @@
 #include "platform/colours.h"
 #include "platform/fonts.h"
 #include "platform/twips.h"
+#include "platform/widgets.h"
 
 #include <QLabel>
 #include <QPaintEvent>
@@ -42,8 +43,7 @@ protected:
     {
         QPainter p(this);
         p.fillRect(rect(), palette().color(QPalette::Button));
-        p.setPen(colours::kBlack);
-        p.drawRect(rect().adjusted(0, 0, -1, -1));
+        platform::paintOutline(p, rect(), colours::kBlack);
     }
 };
 

@@ -44,6 +44,14 @@ void claimOpaqueAlone(QWidget* wArea)
         w->setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
+void paintOutline(QPainter& p, const QRect& r, const QColor& cColour)
+{
+    p.fillRect(QRect(r.left(), r.top(), r.width(), 1), cColour);
+    p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), cColour);
+    p.fillRect(QRect(r.left(), r.top() + 1, 1, r.height() - 2), cColour);
+    p.fillRect(QRect(r.right(), r.top() + 1, 1, r.height() - 2), cColour);
+}
+
 Shape::Shape(const QString& cName, const QColor& cFill, QWidget* parent)
     : QWidget(parent)
     , cFillColour(cFill)
@@ -71,11 +79,10 @@ void FrameBox::paintEvent(QPaintEvent*)
     QPainter p(this);
     const QRect r = rect();
     p.fillRect(r, cBackColour);
-    // An etched edge: a dark line with a light line just inside it.
-    p.setPen(colours::kMidGrey);
-    p.drawRect(r.adjusted(0, 0, -2, -2));
-    p.setPen(colours::kWhite);
-    p.drawRect(r.adjusted(1, 1, -1, -1));
+    // An etched edge: a dark line with a light line one pixel further right
+    // and down, drawn over it where they cross.
+    paintOutline(p, r.adjusted(0, 0, -1, -1), colours::kMidGrey);
+    paintOutline(p, r.adjusted(1, 1, 0, 0), colours::kWhite);
 }
 
 } // namespace platform

@@ -50,6 +50,11 @@ void paintEachRect(QPainter& p, const QRegion& rPaint, PaintRect paintRect)
     p.setClipping(false);
 }
 
+// Paints a one-pixel outline along the inside of r, the pixels a one-pixel
+// pen strokes for QPainter::drawRect(r.adjusted(0, 0, -1, -1)), as four fills:
+// a fill of a row or column of pixels is a small part of what a stroke costs.
+void paintOutline(QPainter& p, const QRect& r, const QColor& cColour);
+
 // A filled rectangle without an outline; it paints nothing else.
 // Assistive tools do not see it: it has nothing to read.
 class Shape : public QWidget {
