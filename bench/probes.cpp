@@ -12,14 +12,18 @@
 // box silver and that Qt moves by copying its pixels; drawn, no widget at all,
 // the client repainting the union of the old and new rectangles.
 //   kq_probe idle SECONDS             processor time of the minimal window doing nothing
-//   kq_probe startup                  a minimal main window (run with libkq_firstframe.so preloaded)
+//   kq_probe startup [texts]          a minimal main window (run with libkq_firstframe.so preloaded);
+//                                     with texts, the game's first-frame texts on it in stock widgets
 //   kq_probe launch PROGRAM ARGS...   stamps KQ_T0 and runs the program in this process
 #include "benchcommon.h"
 
+#include <QFontDatabase>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPushButton>
 
 #include <unistd.h>
 
@@ -323,7 +327,48 @@ int runIdle(double dSeconds)
     return qApp->exec();
 }
 
-int runStartup()
+// The heavy face the game's texts are set in: the first installed family of
+// the game's list, bold as black, at a size in points.
+QFont heavyFace(double dPoints)
+{
+    static const QString cFamily = [] {
+        const QStringList aInstalled = QFontDatabase::families();
+        for (const char* c : {"Arial Black", "Inter Black", "Inter", "Liberation Sans"})
+            if (aInstalled.contains(QString::fromLatin1(c), Qt::CaseInsensitive))
+                return QString::fromLatin1(c);
+        return QString();
+    }();
+    QFont f;
+    f.setFamilies({cFamily});
+    f.setWeight(QFont::Black);
+    f.setPointSizeF(dPoints);
+    return f;
+}
+
+// The texts of the game's first frame, each where the game shows it, in
+// stock labels and a stock push button. A size of 0 x 0 means the label's
+// own size.
+struct FirstText {
+    const char* cText;
+    double dPoints;
+    QRect rPlace;
+    Qt::Alignment align;
+    bool bWrap;
+};
+const FirstText kFirstTexts[] = {
+    {"Kelvarin QX", 26.25, {39, 76, 0, 0}, Qt::AlignLeft | Qt::AlignTop, false},
+    {"Use the arrow keys to move and rotate pieces", 12.75, {45, 395, 247, 89}, Qt::AlignHCenter | Qt::AlignTop, true},
+    {"SCORE", 14.25, {354, 20, 98, 37}, Qt::AlignCenter, false},
+    {"LEVEL", 14.25, {339, 119, 128, 30}, Qt::AlignCenter, false},
+    {"LINES", 14.25, {339, 212, 128, 30}, Qt::AlignCenter, false},
+    {"0", 18, {343, 59, 115, 39}, Qt::AlignRight | Qt::AlignVCenter, false},
+    {"0", 18, {355, 148, 97, 32}, Qt::AlignCenter, false},
+    {"0", 18, {335, 241, 138, 32}, Qt::AlignCenter, false},
+};
+
+// The minimal main window: a menu bar and a silver client; with bTexts, the
+// first frame's texts on it as well.
+int runStartup(bool bTexts)
 {
     QMainWindow w;
     for (const char* c : {"&File", "&View", "&Options", "&Help"})
@@ -334,6 +379,24 @@ int runStartup()
     QPalette pal = c->palette();
     pal.setColor(QPalette::Window, kSilver);
     c->setPalette(pal);
+    if (bTexts) {
+        for (const FirstText& t : kFirstTexts) {
+            auto* l = new QLabel(QString::fromLatin1(t.cText), c);
+            l->setTextFormat(Qt::PlainText);
+            l->setFont(heavyFace(t.dPoints));
+            l->setAlignment(t.align);
+            l->setWordWrap(t.bWrap);
+            if (t.rPlace.isEmpty()) {
+                l->move(t.rPlace.topLeft());
+                l->adjustSize();
+            } else {
+                l->setGeometry(t.rPlace);
+            }
+        }
+        auto* b = new QPushButton(QStringLiteral("&START"), c);
+        b->setFont(heavyFace(9.75));
+        b->setGeometry(340, 303, 128, 34);
+    }
     w.setCentralWidget(c);
     w.show();
     return qApp->exec();
@@ -341,7 +404,7 @@ int runStartup()
 
 int usage()
 {
-    std::fprintf(stderr, "usage: kq_probe timer MS TICKS [SERIES] | cpu S | steps N | keys N | idle S | startup | launch PROGRAM...\n");
+    std::fprintf(stderr, "usage: kq_probe timer MS TICKS [SERIES] | cpu S | steps N | keys N | idle S | startup [texts] | launch PROGRAM...\n");
     return 2;
 }
 
@@ -373,6 +436,6 @@ int main(int argc, char* argv[])
     if (cMode == "idle")
         return runIdle(arg(2, 3));
     if (cMode == "startup")
-        return runStartup();
+        return runStartup(argc > 2 && QByteArray(argv[2]) == "texts");
     return usage();
 }
