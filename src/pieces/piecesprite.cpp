@@ -67,15 +67,15 @@ void PieceSprite::showForm(int nFormToShow)
         bNew[static_cast<std::size_t>(n)] = true;
     if (bNew != bShown) {
         bShown = bNew;
-        // The mask is the shown squares: moving the sprite repaints only them
-        // and what they uncover.
-        QRegion rShown;
+        // The sprite has no mask: it paints only its squares, and a repaint
+        // that meets it is one rectangle it can copy its cells into at once,
+        // where a mask would make it several to clip to one by one.
         aShownRects.clear();
+        rShownBounds = QRect();
         for (const QPoint& c : shownCells()) {
             aShownRects.emplace_back(c * platform::kCellPixels, QSize(platform::kCellPixels, platform::kCellPixels));
-            rShown += aShownRects.back();
+            rShownBounds |= aShownRects.back();
         }
-        platform::setMaskRepaintingChange(this, rShown);
         update();
     }
 }

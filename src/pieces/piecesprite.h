@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QColor>
+#include <QRect>
 #include <QSize>
 #include <QWidget>
 #include <array>
@@ -51,6 +52,8 @@ public:
 
     int pieceType() const { return tDesign.nType; }
     QColor fillColour() const;
+    // The rectangle around the squares shown now, in pixels: all the sprite paints.
+    QRect shownRect() const { return rShownBounds; }
     // The local cells (column, row) of the squares shown now.
     std::vector<QPoint> shownCells() const;
     bool isSquareShown(int nShape) const { return bShown.at(static_cast<std::size_t>(nShape)); }
@@ -64,6 +67,7 @@ private:
     const SpriteDesign& tDesign; // the control's table: its squares and forms
     std::array<bool, 10> bShown {}; // by square number; 0 unused
     std::vector<QRect> aShownRects;  // the shown squares in pixels, for painting
+    QRect rShownBounds;
 };
 
 // The seven controls, by their names.
