@@ -3,6 +3,7 @@
 // when grabbed, checked by colour at cell centres.
 #include "boardfixture.h"
 #include "gamefixture.h"
+#include "platform/widgets.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -316,7 +317,7 @@ void TestDisplay::screenMatchesAFreshPicture()
     s->show();
     for (int step = 0; step < 400; ++step) {
         const auto r = static_cast<std::int16_t>(rng.bounded(1, 21));
-        switch (rng.bounded(9)) {
+        switch (rng.bounded(10)) {
         case 0: g->ctlGrid21->gLine(1, r); break;
         case 1: g->ctlGrid21->gLine(2, r); break;
         case 2: g->ctlGrid21->gFlash(static_cast<int>(rng.bounded(2)), r); break;
@@ -329,6 +330,12 @@ void TestDisplay::screenMatchesAFreshPicture()
         case 6: g->ctlGrid1->gComp(1, r, 0, 0, 0); break;
         case 7: s->move(twips::point(420 * rng.bounded(1, 9), 420 * rng.bounded(-2, 16))); break;
         case 8: s->ButA(); break;
+        case 9:
+            // As the game moves the falling piece: one repaint around the
+            // shown squares' old and new places.
+            platform::moveRepaintingChange(s, twips::point(420 * rng.bounded(1, 9), 420 * rng.bounded(-2, 16)),
+                                           s->shownRect());
+            break;
         }
         if (step % 10 == 9) {
             QCoreApplication::processEvents();

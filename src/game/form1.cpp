@@ -288,7 +288,7 @@ pieces::PieceSprite* Form1::fallingSprite() const
 void Form1::moveFalling(int nDx, int nDy)
 {
     if (pieces::PieceSprite* s = fallingSprite())
-        s->move(s->pos() + QPoint(twips::px(nDx), twips::px(nDy)));
+        platform::moveRepaintingChange(s, s->pos() + QPoint(twips::px(nDx), twips::px(nDy)), s->shownRect());
 }
 
 void Form1::closeEvent(QCloseEvent* event)

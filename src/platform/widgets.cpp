@@ -44,6 +44,32 @@ void claimOpaqueAlone(QWidget* wArea)
         w->setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
+void moveRepaintingChange(QWidget* w, const QPoint& pTo, const QRect& rShown)
+{
+    const QPoint pFrom = w->pos();
+    QWidget* parent = w->parentWidget();
+    if (!parent || !w->isVisible() || rShown.isEmpty() || pTo == pFrom) {
+        w->move(pTo);
+        return;
+    }
+    // Both repaints are held back while the widget moves, as for a mask
+    // change, and the parent then repaints the shown part's old and new
+    // places in one pass, the widget's new place with it. Left to itself the
+    // widget would repaint its new place apart from the parent's repaint, and
+    // each pass paints the client beneath again. One rectangle around both
+    // places costs less to repaint than the exact area: every widget that
+    // meets a repaint of several rectangles clips itself to each of them.
+    const bool bParentHeld = parent->testAttribute(Qt::WA_UpdatesDisabled);
+    const bool bHeld = w->testAttribute(Qt::WA_UpdatesDisabled);
+    parent->setAttribute(Qt::WA_UpdatesDisabled, true);
+    w->setAttribute(Qt::WA_UpdatesDisabled, true);
+    w->move(pTo);
+    w->setAttribute(Qt::WA_UpdatesDisabled, bHeld);
+    parent->setAttribute(Qt::WA_UpdatesDisabled, bParentHeld);
+    if (!bParentHeld)
+        parent->update(rShown.translated(pFrom).united(rShown.translated(pTo)));
+}
+
 void paintOutline(QPainter& p, const QRect& r, const QColor& cColour)
 {
     p.fillRect(QRect(r.left(), r.top(), r.width(), 1), cColour);

@@ -31,6 +31,12 @@ void maskTo(QWidget* w, const QRegion& rShown);
 // it on its rare repaints.
 void claimOpaqueAlone(QWidget* wArea);
 
+// Moves a child widget that paints only inside rShown (in its own
+// coordinates) and repaints one rectangle around that part's old and new
+// places. QWidget::move has the parent repaint all of the child's old and new
+// rectangles, much of which such a child never paints.
+void moveRepaintingChange(QWidget* w, const QPoint& pTo, const QRect& rShown);
+
 // Paints a repaint region one rectangle at a time, calling paintRect for
 // each, with the painter clipped to that rectangle alone when there are
 // several; the clip is lifted again at the end. A mask makes most regions
