@@ -3,6 +3,7 @@
 //
 //   kq_probe timer MS TICKS [SERIES]  a precise timer in a process with a shown window;
 //                                     restarted every SERIES ticks when given
+//   kq_probe ktimer MS TICKS [SERIES] a kernel timer read in a loop, in a process with a shown window
 //   kq_probe cpu SECONDS [WAY]        a 5 ms timer moving a four-square sprite by 28 px
 //   kq_probe steps STEPS [WAY]        the same, counting pixels (and instructions) per step
 //   kq_probe keys PRESSES             key press to the painted frame of the moved sprite
@@ -25,6 +26,7 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 namespace {
@@ -165,6 +167,46 @@ int runTimer(int nMs, int nTicks, int nSeries)
         }
     });
     whenShown(watch, w, [&] { t.start(nMs); });
+    return qApp->exec();
+}
+
+// The least the system offers: a kernel timer (timerfd) with a period of the
+// interval, read in a loop that does nothing else, in a process with a shown
+// window. Every SERIES ticks it is started again, as a restarted game timer is.
+int runKernelTimer(int nMs, int nTicks, int nSeries)
+{
+    bench::Watch watch;
+    Client w;
+    whenShown(watch, w, [&] {
+        const int fd = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
+        if (fd < 0) {
+            std::perror("timerfd_create");
+            qApp->exit(1);
+            return;
+        }
+        const auto arm = [&] {
+            itimerspec its {};
+            its.it_interval.tv_sec = nMs / 1000;
+            its.it_interval.tv_nsec = static_cast<long>(nMs % 1000) * 1000000;
+            its.it_value = its.it_interval;
+            ::timerfd_settime(fd, 0, &its, nullptr);
+        };
+        bench::Ticks ticks(nMs);
+        arm();
+        for (int n = 1; n <= nTicks; ++n) {
+            std::uint64_t nExpired = 0;
+            if (::read(fd, &nExpired, sizeof nExpired) != static_cast<ssize_t>(sizeof nExpired))
+                break;
+            ticks.add(bench::nowMs());
+            if (nSeries > 0 && n % nSeries == 0 && n < nTicks) {
+                ticks.newSeries();
+                arm();
+            }
+        }
+        ::close(fd);
+        ticks.print("timer");
+        qApp->quit();
+    });
     return qApp->exec();
 }
 
@@ -404,7 +446,7 @@ int runStartup(bool bTexts)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: kq_probe timer MS TICKS [SERIES] | cpu S | steps N | keys N | idle S | startup [texts] | launch PROGRAM...\n");
+    std::fprintf(stderr, "usage: kq_probe timer|ktimer MS TICKS [SERIES] | cpu S | steps N | keys N | idle S | startup [texts] | launch PROGRAM...\n");
     return 2;
 }
 
@@ -427,6 +469,8 @@ int main(int argc, char* argv[])
     const auto arg = [&](int i, double d) { return i < argc ? std::atof(argv[i]) : d; };
     if (cMode == "timer")
         return runTimer(static_cast<int>(arg(2, 5)), static_cast<int>(arg(3, 200)), static_cast<int>(arg(4, 0)));
+    if (cMode == "ktimer")
+        return runKernelTimer(static_cast<int>(arg(2, 5)), static_cast<int>(arg(3, 200)), static_cast<int>(arg(4, 0)));
     if (cMode == "cpu")
         return runCpu(arg(2, 5), wayOf(argc > 3 ? argv[3] : nullptr));
     if (cMode == "steps")

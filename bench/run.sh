@@ -24,17 +24,26 @@ phase() {
     case $name in
     timing)
         # Gravity at levels 0, 10 and 20, the flash and the curtain, each
-        # beside a bare precise timer of its interval, all at once.
-        "$gb" gravity 0 41 >"$dir/grav0.game" 2>/dev/null &
-        "$pb" timer 870 41 >"$dir/grav0.floor" 2>/dev/null &
+        # beside two floors of its interval, all at once: a bare precise Qt
+        # timer (floor) and a bare kernel timer read in a loop (kfloor). Each
+        # gives at least 200 intervals, so that its p99 is not its maximum:
+        # level 0 takes 201 ticks of 870 ms, about three minutes.
+        local set ms ticks series
+        while read -r set ms ticks series; do
+            "$pb" timer "$ms" "$ticks" $series >"$dir/$set.floor" 2>/dev/null &
+            "$pb" ktimer "$ms" "$ticks" $series >"$dir/$set.kfloor" 2>/dev/null &
+        done <<'FLOORS'
+grav0 870 201
+grav10 170 201
+grav20 5 2001
+flash 140 232 8
+curtain 20 410 41
+FLOORS
+        "$gb" gravity 0 201 >"$dir/grav0.game" 2>/dev/null &
         "$gb" gravity 10 201 >"$dir/grav10.game" 2>/dev/null &
-        "$pb" timer 170 201 >"$dir/grav10.floor" 2>/dev/null &
         "$gb" gravity 20 2001 >"$dir/grav20.game" 2>/dev/null &
-        "$pb" timer 5 2001 >"$dir/grav20.floor" 2>/dev/null &
-        "$gb" flash 6 >"$dir/flash.game" 2>/dev/null &
-        "$pb" timer 140 48 8 >"$dir/flash.floor" 2>/dev/null &
+        "$gb" flash 29 >"$dir/flash.game" 2>/dev/null &
         "$gb" curtain 10 >"$dir/curtain.game" 2>/dev/null &
-        "$pb" timer 20 410 41 >"$dir/curtain.floor" 2>/dev/null &
         wait
         ;;
     cpu)
@@ -77,6 +86,7 @@ phase() {
         $cg="$dir/cg.steps.drawn" --collect-atstart=no "$pb" steps 200 drawn >/dev/null 2>&1 &
         LD_PRELOAD=$preload $cg="$dir/cg.start.game" "$game" >/dev/null 2>&1 &
         LD_PRELOAD=$preload $cg="$dir/cg.start.floor" "$pb" startup >/dev/null 2>&1 &
+        LD_PRELOAD=$preload $cg="$dir/cg.start.texts" "$pb" startup texts >/dev/null 2>&1 &
         wait
         for f in "$dir"/cg.*; do
             local n=${f##*/cg.} per=1 key=instr.start
@@ -107,6 +117,28 @@ xvfb() { xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; }
 # One start first, so that every measured start finds the settings written.
 xvfb env LD_PRELOAD="$preload" "$pb" launch "$game" >/dev/null 2>&1 || true
 
+# The first frame as the screen shows it (offscreen), compared with the one
+# the last bench of this build directory saved.
+shot=$build/firstframe.png
+frame="first frame: saved as $shot, no earlier one to compare with"
+if QT_QPA_PLATFORM=offscreen LD_PRELOAD=$preload KQ_GRAB=$out/firstframe.png "$game" >/dev/null 2>&1; then
+    if [ -f "$shot" ]; then
+        if cmp -s "$shot" "$out/firstframe.png"; then
+            frame="first frame: every pixel the same as the one before ($shot)"
+        else
+            cp "$shot" "$build/firstframe.before.png"
+            frame="first frame: DIFFERS from the one before (now $shot, the one before $build/firstframe.before.png)"
+        fi
+    fi
+    cp "$out/firstframe.png" "$shot"
+else
+    frame="first frame: could not be saved"
+fi
+
+# The machine's load averages over 1, 5 and 15 minutes, as uptime shows them.
+load() { uptime | sed 's/.*load average: //'; }
+load0=$(load)
+
 for r in $(seq 1 "$runs"); do
     echo "bench: run $r of $runs" >&2
     d=$out/run$r
@@ -135,6 +167,8 @@ nproc_=$(nproc)
 cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
 echo
 echo "Machine: $nproc_ processors, $cpu; $(date -u +%Y-%m-%d). Command: make bench (RUNS=$runs)."
+echo "Load (uptime) before the runs: $load0; after: $(load)."
+echo "The ${frame}."
 echo
 
 # Rows: label | set | name | floor's who | target kind | target value | note.
