@@ -1,9 +1,11 @@
 // The main window as it stands after start-up: its children at their places,
 // the menu, the welcome state, and both builds' captions.
 #include "gamefixture.h"
+#include "game/pictures.h"
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QTest>
 
 class TestWindow : public QObject {
@@ -21,6 +23,7 @@ private slots:
     void captionByBuild_data();
     void captionByBuild();
     void welcomePicture();
+    void windowIconOffersItsSizes();
     void accessibleNames();
 };
 
@@ -173,6 +176,25 @@ void TestWindow::captionByBuild()
     QCOMPARE(g->windowTitle(), caption);
     QVERIFY(!g->windowIcon().isNull());
     QVERIFY(!(g->windowFlags() & Qt::WindowMaximizeButtonHint));
+}
+
+void TestWindow::windowIconOffersItsSizes()
+{
+    // A window system that takes every size an icon offers (X does) gets
+    // each drawn at that size, from the title bar's to the task switcher's.
+    const QIcon icon = game::windowIcon();
+    const QList<QSize> aSizes = icon.availableSizes();
+    QVERIFY(aSizes.contains(QSize(16, 16)));
+    QVERIFY(aSizes.contains(QSize(256, 256)));
+    for (const QSize& sz : aSizes) {
+        QImage want(sz, QImage::Format_ARGB32_Premultiplied);
+        want.fill(Qt::transparent);
+        QPainter p(&want);
+        game::paintEmblem(p, QRectF(QPointF(0, 0), QSizeF(sz)));
+        p.end();
+        const QImage got = icon.pixmap(sz, 1.0).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QVERIFY2(got == want, qPrintable(QStringLiteral("%1 px").arg(sz.width())));
+    }
 }
 
 void TestWindow::welcomePicture()
