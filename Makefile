@@ -72,7 +72,7 @@ PREFIX ?= /usr/local
 .PHONY: install package shots
 
 install: build
-	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target icons
+	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target icons docs
 	@cmake --install $(RELEASE_DIR) --prefix $(PREFIX)
 
 package: build

@@ -18,6 +18,7 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "\n"
     "The package holds two programs: kelvarin, the current build, and\n"
     "kelvarin-1.2, the earlier build with its own high-score rules.")
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://github.com/kelvarin/kelvarin-qx")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

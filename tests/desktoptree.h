@@ -38,8 +38,14 @@ inline QString pngIcon(int n)
 inline QList<std::pair<QString, QString>> files()
 {
     QList<std::pair<QString, QString>> a {
-        {QStringLiteral("program kelvarin"), QStringLiteral("bin/kelvarin")},
-        {QStringLiteral("program kelvarin-1.2"), QStringLiteral("bin/kelvarin-1.2")},
+        {QStringLiteral("program kelvarin"), QStringLiteral("games/kelvarin")},
+        {QStringLiteral("program kelvarin-1.2"), QStringLiteral("games/kelvarin-1.2")},
+        {QStringLiteral("manual page of kelvarin"), QStringLiteral("share/man/man6/kelvarin.6.gz")},
+        {QStringLiteral("manual page of kelvarin-1.2"), QStringLiteral("share/man/man6/kelvarin-1.2.6.gz")},
+        {QStringLiteral("copyright"), QStringLiteral("share/doc/kelvarin-qx/copyright")},
+        {QStringLiteral("changelog"), QStringLiteral("share/doc/kelvarin-qx/changelog.gz")},
+        {QStringLiteral("package changelog"), QStringLiteral("share/doc/kelvarin-qx/changelog.Debian.gz")},
+        {QStringLiteral("lintian overrides"), QStringLiteral("share/lintian/overrides/kelvarin-qx")},
         {QStringLiteral("desktop entry of kelvarin"), QStringLiteral("share/applications/%1.desktop").arg(kAppId)},
         {QStringLiteral("desktop entry of kelvarin-1.2"), QStringLiteral("share/applications/") + kAppId + QStringLiteral("12.desktop")},
         {QStringLiteral("metainfo"), QStringLiteral("share/metainfo/%1.metainfo.xml").arg(kAppId)},

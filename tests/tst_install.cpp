@@ -4,6 +4,7 @@
 #include "desktoptree.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
@@ -53,7 +54,7 @@ void TestInstall::placed()
     const QFileInfo fi(inPrefix(path));
     QVERIFY2(fi.isFile(), qPrintable(fi.filePath() + QStringLiteral(" is missing")));
     QVERIFY(fi.size() > 0);
-    if (path.startsWith(QLatin1String("bin/")))
+    if (path.startsWith(QLatin1String("games/")))
         QVERIFY2(fi.isExecutable(), qPrintable(path));
     else
         QVERIFY2(!fi.isExecutable(), qPrintable(path));
@@ -120,7 +121,7 @@ void TestInstall::desktopEntry()
     const QHash<QString, QString> h = readDesktopEntry(cFile);
     QCOMPARE(h.value(QStringLiteral("Type")), QStringLiteral("Application"));
     QCOMPARE(h.value(QStringLiteral("Exec")), program);
-    QVERIFY(QFileInfo(inPrefix(QStringLiteral("bin/") + program)).isExecutable());
+    QVERIFY(QFileInfo(inPrefix(QStringLiteral("games/") + program)).isExecutable());
     QCOMPARE(h.value(QStringLiteral("Icon")), kAppId);
     QCOMPARE(h.value(QStringLiteral("Terminal")), QStringLiteral("false"));
     const QStringList aCategories = h.value(QStringLiteral("Categories")).split(QLatin1Char(';'), Qt::SkipEmptyParts);
@@ -140,9 +141,19 @@ void TestInstall::metainfoIsValid()
     if (!hasTool(QStringLiteral("appstreamcli")))
         QSKIP("appstreamcli is not installed (tools/setup.sh installs appstream)");
     const Outcome o = run(QStringLiteral("appstreamcli"),
-                          {QStringLiteral("validate"), QStringLiteral("--no-net"),
+                          {QStringLiteral("validate"), QStringLiteral("--pedantic"), QStringLiteral("--no-net"),
                            inPrefix(QStringLiteral("share/metainfo/%1.metainfo.xml").arg(kAppId))});
     QVERIFY2(o.nExit == 0, qPrintable(o.cOutput));
+    // Remarks read "P: <id>:<line>: <tag> ...". The one allowed is the hint
+    // about capitals in the id, which its reverse-DNS form keeps.
+    QStringList aRemarks;
+    const QRegularExpression reRemark(QStringLiteral("^[EWIP]: \\S+ (\\S+)"));
+    for (const QString& cLine : o.cOutput.split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch m = reRemark.match(cLine);
+        if (m.hasMatch() && m.captured(1) != QLatin1String("cid-contains-uppercase-letter"))
+            aRemarks << cLine;
+    }
+    QVERIFY2(aRemarks.isEmpty(), qPrintable(o.cOutput));
 }
 
 void TestInstall::metainfoNamesInstalledFiles()
@@ -152,13 +163,17 @@ void TestInstall::metainfoNamesInstalledFiles()
     QFile f(inPrefix(QStringLiteral("share/metainfo/%1.metainfo.xml").arg(kAppId)));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QXmlStreamReader xml(&f);
-    QString cId;
+    QString cId, cProjectLicence, cMetadataLicence;
     QStringList aLaunchables, aBinaries, aReleases;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
         if (xml.name() == QLatin1String("id"))
             cId = xml.readElementText();
+        else if (xml.name() == QLatin1String("project_license"))
+            cProjectLicence = xml.readElementText();
+        else if (xml.name() == QLatin1String("metadata_license"))
+            cMetadataLicence = xml.readElementText();
         else if (xml.name() == QLatin1String("launchable"))
             aLaunchables << xml.readElementText();
         else if (xml.name() == QLatin1String("binary"))
@@ -168,13 +183,17 @@ void TestInstall::metainfoNamesInstalledFiles()
     }
     QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
     QCOMPARE(cId, kAppId);
+    // The game's licence, and the one that lets centres copy the metainfo.
+    QCOMPARE(cProjectLicence, QStringLiteral("MIT"));
+    QCOMPARE(cMetadataLicence, QStringLiteral("CC0-1.0"));
     QCOMPARE(aLaunchables, QStringList({kAppId + QStringLiteral(".desktop"), kAppId + QStringLiteral("12.desktop")}));
     for (const QString& c : aLaunchables)
         QVERIFY2(QFileInfo(inPrefix(QStringLiteral("share/applications/") + c)).isFile(), qPrintable(c));
     QCOMPARE(aBinaries, QStringList({QStringLiteral("kelvarin"), QStringLiteral("kelvarin-1.2")}));
     for (const QString& c : aBinaries)
-        QVERIFY2(QFileInfo(inPrefix(QStringLiteral("bin/") + c)).isExecutable(), qPrintable(c));
-    QVERIFY2(aReleases.contains(QStringLiteral(KQ_VERSION)), qPrintable(aReleases.join(QLatin1Char(' '))));
+        QVERIFY2(QFileInfo(inPrefix(QStringLiteral("games/") + c)).isExecutable(), qPrintable(c));
+    // Newest first: this build, then the earlier one.
+    QCOMPARE(aReleases, QStringList({QStringLiteral(KQ_VERSION), QStringLiteral("1.2")}));
 }
 
 QTEST_GUILESS_MAIN(TestInstall)

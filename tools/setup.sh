@@ -10,7 +10,7 @@ packages=(
     fonts-inter fonts-liberation2
     xvfb xauth imagemagick librsvg2-bin
     valgrind
-    desktop-file-utils appstream dpkg-dev
+    desktop-file-utils appstream dpkg-dev lintian
     dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
 )
 
