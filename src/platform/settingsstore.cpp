@@ -37,6 +37,11 @@ QSettings& NativeStore::settingsFor(const QString& cApp)
     return **it;
 }
 
+QString nativeStorePlace(const QString& cApp)
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, cApp).fileName();
+}
+
 namespace {
 
 // The text of a value as it stands in an INI file. QSettings reads a value

@@ -77,6 +77,10 @@ private:
     QStringList aRefused; // applications whose store unusable() found unusable
 };
 
+// Where the native store keeps an application key's values: the file's path,
+// or on Windows the registry key.
+QString nativeStorePlace(const QString& cApp);
+
 // A store held in memory, for tests and tools.
 class MemoryStore final : public SettingsStore {
 public:
