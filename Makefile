@@ -24,7 +24,7 @@ setup:
 
 build: setup
 	@cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target kelvarin kelvarin-1.2
+	@tools/quietbuild.sh $(RELEASE_DIR) $(JOBS) kelvarin kelvarin-1.2
 
 run: build
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
