@@ -31,7 +31,8 @@ run: build
 		echo "make run: no display to show the game on (DISPLAY is unset); try: xvfb-run make run"; exit 1; fi
 	@$(RELEASE_DIR)/src/app/$(PROGRAM)
 
-# 'make test' ends with the random driver in a build with AddressSanitizer,
+# 'make test' then runs the package test on the release build, and ends with
+# the random driver in a build with AddressSanitizer,
 # LeakSanitizer and UBSan, halting at the first report; 'make test-asan' runs
 # that part alone. 'make soak' is the long driver run (SOAK_EVENTS events over
 # SOAK_PROCS processes from SOAK_SEED on, and one window for SOAK_GAMES games).
@@ -42,13 +43,20 @@ SOAK_PROCS ?= $(JOBS)
 SOAK_SEED ?= $(shell date +%s)
 SOAK_GAMES ?= 5000
 
-.PHONY: test-asan soak
+.PHONY: test-package test-asan soak
 
 test: setup
 	@cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug >/dev/null
 	@cmake --build $(TEST_DIR) -j $(JOBS)
 	@cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen KQ_DRIVER_SEED=20240612 ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory test-package
 	@$(MAKE) --no-print-directory test-asan
+
+# The package test once more on the release build, which is what 'make
+# package' ships: there lintian must also find every hardening it looks for.
+test-package: build
+	@tools/quietbuild.sh $(RELEASE_DIR) $(JOBS) icons docs tst_package
+	@cd $(RELEASE_DIR) && ctest --output-on-failure -R '^tst_package$$'
 
 test-asan: setup
 	@cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DKQ_SANITIZE=ON >/dev/null
@@ -72,11 +80,11 @@ PREFIX ?= /usr/local
 .PHONY: install package shots
 
 install: build
-	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target icons docs
+	@tools/quietbuild.sh $(RELEASE_DIR) $(JOBS) icons docs
 	@cmake --install $(RELEASE_DIR) --prefix $(PREFIX)
 
 package: build
-	@cmake --build $(RELEASE_DIR) -j $(JOBS)
+	@tools/quietbuild.sh $(RELEASE_DIR) $(JOBS) icons docs
 	@cd $(RELEASE_DIR) && cpack -G DEB
 
 shots: build

@@ -5,6 +5,11 @@
 # The libraries the programs link (Qt and the C++ runtime) are found by
 # dpkg-shlibdeps; what it cannot see is listed by hand: the fonts the game
 # asks for by name and the platform plugins Qt loads at run time.
+# Packing builds nothing first: what the package holds is built by 'make
+# package' and by the package test's own build, and the tests and benchmarks
+# it does not hold are not compiled for it.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kelvarin-qx)
 set(CPACK_PACKAGE_VENDOR "The Kelvarin QX developers")
