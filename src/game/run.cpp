@@ -42,23 +42,25 @@ platform::ProgramText commandLineText(const Build& build)
         .arg(cVersion, bCurrent ? QString() : QStringLiteral(
             "\nThis is the earlier build, which differs from %1 only in the high-score\ntable.")
             .arg(QString::fromLatin1(kBuild121.cProgram)));
-    const QString cMore = QStringLiteral(
-        "\n"
-        "Qt's own options, such as -platform, -display and -qwindowgeometry, are passed\n"
-        "on to Qt.\n"
-        "\n"
-        "Settings file (options, starting level, last name and the high-score table,\n"
-        "shared by %1 and %2):\n"
-        "  %3\n"
-        "\n"
-        "Environment:\n"
-        "  DISPLAY           the X display to show the window on\n"
-        "  WAYLAND_DISPLAY   the Wayland display, when Qt runs on Wayland\n"
-        "  QT_QPA_PLATFORM   the platform Qt draws with: xcb, wayland, ...\n"
-        "  XDG_CONFIG_HOME   the folder of the settings file (~/.config when unset)\n")
-        .arg(QString::fromLatin1(kBuild121.cProgram), QString::fromLatin1(kBuild12.cProgram),
-             platform::nativeStorePlace(scores::kApp));
-    return {cProgram, cVersion, cAbout, cMore};
+    auto fMore = [] {
+        return QStringLiteral(
+            "\n"
+            "Qt's own options, such as -platform, -display and -qwindowgeometry, are passed\n"
+            "on to Qt.\n"
+            "\n"
+            "Settings file (options, starting level, last name and the high-score table,\n"
+            "shared by %1 and %2):\n"
+            "  %3\n"
+            "\n"
+            "Environment:\n"
+            "  DISPLAY           the X display to show the window on\n"
+            "  WAYLAND_DISPLAY   the Wayland display, when Qt runs on Wayland\n"
+            "  QT_QPA_PLATFORM   the platform Qt draws with: xcb, wayland, ...\n"
+            "  XDG_CONFIG_HOME   the folder of the settings file (~/.config when unset)\n")
+            .arg(QString::fromLatin1(kBuild121.cProgram), QString::fromLatin1(kBuild12.cProgram),
+                 platform::nativeStorePlace(scores::kApp));
+    };
+    return {cProgram, cVersion, cAbout, fMore};
 }
 
 } // namespace

@@ -84,7 +84,7 @@ int readCommandLine(int argc, char* argv[], const ProgramText& text)
         return 2;
     }
     if (parser.isSet(optHelp))
-        print(stdout, parser.helpText() + text.cMore);
+        print(stdout, parser.helpText() + text.fMore());
     else
         print(stdout, text.cName + QLatin1Char(' ') + text.cVersion + QLatin1Char('\n'));
     return 0;

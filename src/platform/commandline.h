@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 namespace platform {
 
@@ -12,7 +13,9 @@ struct ProgramText {
     QString cName;    // as typed to start it: "kelvarin"
     QString cVersion; // "1.2.1"
     QString cAbout;   // --help: the lines under the usage line
-    QString cMore;    // --help: the lines after the options
+    // --help: the lines after the options, made only when asked for (they
+    // may name files, which a start of the game need not look up)
+    std::function<QString()> fMore;
 };
 
 // What the command line asks for: -1 to go on and start the game; otherwise
