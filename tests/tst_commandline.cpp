@@ -36,9 +36,9 @@ void TestCommandLine::answers_data()
 {
     QTest::addColumn<QString>("program");
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QString>("display");  // "none": no display at all; "dead": DISPLAY names a dead one; "offscreen"
+    QTest::addColumn<QString>("display"); // "none": no display at all; "dead": DISPLAY names a dead one; "offscreen"
     QTest::addColumn<int>("status");
-    QTest::addColumn<bool>("onError");     // the answer is on standard error; the other channel stays empty
+    QTest::addColumn<bool>("onError");      // the answer is on standard error; the other channel stays empty
     QTest::addColumn<QString>("firstLine"); // @ is the dead display's name
     QTest::addColumn<QString>("alsoLine");  // another whole line of the answer, or empty; @@ is the settings folder
 
@@ -50,15 +50,15 @@ void TestCommandLine::answers_data()
         const QString cPath = QString::fromLatin1(p.cProgram);
         const QString cName = QFileInfo(cPath).fileName();
         const QString cUsage = QStringLiteral("Usage: %1 [options]").arg(cName);
-        auto row = [&](const char* cWhat) -> QTestData& { return QTest::addRow("%s: %s", qPrintable(cName), cWhat) << cPath; };
+        auto row = [&](const char* cWhat) -> QTestData& {
+            return QTest::addRow("%s: %s", qPrintable(cName), cWhat) << cPath;
+        };
 
-        row("--help needs no display")
-            << QStringList {QStringLiteral("--help")} << "none" << 0 << false << cUsage
-            << QStringLiteral("  @@/Kelvarin_QX1.conf");
+        row("--help needs no display") << QStringList {QStringLiteral("--help")} << "none" << 0 << false << cUsage
+                                       << QStringLiteral("  @@/Kelvarin_QX1.conf");
         row("-h is --help") << QStringList {QStringLiteral("-h")} << "none" << 0 << false << cUsage << QString();
-        row("--version needs no display")
-            << QStringList {QStringLiteral("--version")} << "none" << 0 << false
-            << cName + QLatin1Char(' ') + QLatin1String(p.cVersion) << QString();
+        row("--version needs no display") << QStringList {QStringLiteral("--version")} << "none" << 0 << false
+                                          << cName + QLatin1Char(' ') + QLatin1String(p.cVersion) << QString();
         row("Qt's option with its value before --version")
             << QStringList {QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--version")}
             << "none" << 0 << false << cName + QLatin1Char(' ') + QLatin1String(p.cVersion) << QString();
@@ -73,9 +73,11 @@ void TestCommandLine::answers_data()
         row("a dead display") << QStringList() << "dead" << 1 << true
                               << cName + QStringLiteral(": cannot open the X display \"@\"") << QString();
         row("no display at all") << QStringList() << "none" << 1 << true
-                                 << cName + QStringLiteral(": cannot open an X display (DISPLAY is unset)") << QString();
+                                 << cName + QStringLiteral(": cannot open an X display (DISPLAY is unset)")
+                                 << QString();
         row("-platform and -display reach Qt over the environment")
-            << QStringList {QStringLiteral("-platform"), QStringLiteral("xcb"), QStringLiteral("-display"), QStringLiteral("@")}
+            << QStringList {QStringLiteral("-platform"), QStringLiteral("xcb"), QStringLiteral("-display"),
+                            QStringLiteral("@")}
             << "offscreen" << 1 << true << cName + QStringLiteral(": cannot open the X display \"@\"") << QString();
     }
 }

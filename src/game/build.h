@@ -5,16 +5,17 @@
 namespace game {
 
 struct Build {
-    const char* cCaption;  // the main window's caption
+    const char* cCaption;   // the main window's caption
     const char* cDesktopId; // the name of its desktop entry, so desktops find its icon
-    bool bZeroNeverEnters; // a final score of 0 is never offered to the table
-    bool bTableOwned;      // the table window opened from the View menu has the main window as owner
-    bool bBlankZeroScores; // the table shows a score of 0 or less as blank
-    bool bClearButton;     // the table window offers "&Clear Scores"
-    const char* cProgram;  // the program's name, as its command line and manual page give it
+    bool bZeroNeverEnters;  // a final score of 0 is never offered to the table
+    bool bTableOwned;       // the table window opened from the View menu has the main window as owner
+    bool bBlankZeroScores;  // the table shows a score of 0 or less as blank
+    bool bClearButton;      // the table window offers "&Clear Scores"
+    const char* cProgram;   // the program's name, as its command line and manual page give it
 };
 
-inline constexpr Build kBuild121 {"Kelvarin QX v1.2.1", "io.github.kelvarin.KelvarinQX", true, true, true, true, "kelvarin"};
+inline constexpr Build kBuild121 {
+    "Kelvarin QX v1.2.1", "io.github.kelvarin.KelvarinQX", true, true, true, true, "kelvarin"};
 inline constexpr Build kBuild12 {"Kelvarin QX v1.2", "io.github.kelvarin.KelvarinQX12", false, false, false, false,
                                  "kelvarin-1.2"};
 

@@ -26,37 +26,38 @@ platform::ProgramText commandLineText(const Build& build)
 {
     const QString cProgram = QString::fromLatin1(build.cProgram);
     const QString cVersion = QString::fromLatin1(build.cCaption).section(QLatin1Char('v'), -1);
-    const bool bCurrent = cProgram == QString::fromLatin1(kBuild121.cProgram);
+    const QString cNote = cProgram == QString::fromLatin1(kBuild121.cProgram)
+                              ? QString()
+                              : QStringLiteral("\nThis is the earlier build, which differs from %1 only in the "
+                                               "high-score\ntable.")
+                                    .arg(QString::fromLatin1(kBuild121.cProgram));
     const QString cAbout = QStringLiteral(
-        "Kelvarin QX %1, a falling-block puzzle game: move and turn the falling pieces\n"
-        "so that they fill whole rows.%2\n"
-        "\n"
-        "Keys:\n"
-        "  Left, keypad 1, digit 1    move left\n"
-        "  Right, keypad 3, digit 3   move right\n"
-        "  Up, keypad 5, digit 5      turn\n"
-        "  Down, keypad 2, digit 2    one row down, while the game runs\n"
-        "  Enter                      START / PAUSE\n"
-        "  Ctrl+P                     pause\n"
-        "  Ctrl+N                     new game")
-        .arg(cVersion, bCurrent ? QString() : QStringLiteral(
-            "\nThis is the earlier build, which differs from %1 only in the high-score\ntable.")
-            .arg(QString::fromLatin1(kBuild121.cProgram)));
+                               "Kelvarin QX %1, a falling-block puzzle game: move and turn the falling pieces\n"
+                               "so that they fill whole rows.%2\n"
+                               "\n"
+                               "Keys:\n"
+                               "  Left, keypad 1, digit 1    move left\n"
+                               "  Right, keypad 3, digit 3   move right\n"
+                               "  Up, keypad 5, digit 5      turn\n"
+                               "  Down, keypad 2, digit 2    one row down, while the game runs\n"
+                               "  Enter                      START / PAUSE\n"
+                               "  Ctrl+P                     pause\n"
+                               "  Ctrl+N                     new game")
+                               .arg(cVersion, cNote);
     auto fMore = [] {
-        return QStringLiteral(
-            "\n"
-            "Qt's own options, such as -platform, -display and -qwindowgeometry, are passed\n"
-            "on to Qt.\n"
-            "\n"
-            "Settings file (options, starting level, last name and the high-score table,\n"
-            "shared by %1 and %2):\n"
-            "  %3\n"
-            "\n"
-            "Environment:\n"
-            "  DISPLAY           the X display to show the window on\n"
-            "  WAYLAND_DISPLAY   the Wayland display, when Qt runs on Wayland\n"
-            "  QT_QPA_PLATFORM   the platform Qt draws with: xcb, wayland, ...\n"
-            "  XDG_CONFIG_HOME   the folder of the settings file (~/.config when unset)\n")
+        return QStringLiteral("\n"
+                              "Qt's own options, such as -platform, -display and -qwindowgeometry, are passed\n"
+                              "on to Qt.\n"
+                              "\n"
+                              "Settings file (options, starting level, last name and the high-score table,\n"
+                              "shared by %1 and %2):\n"
+                              "  %3\n"
+                              "\n"
+                              "Environment:\n"
+                              "  DISPLAY           the X display to show the window on\n"
+                              "  WAYLAND_DISPLAY   the Wayland display, when Qt runs on Wayland\n"
+                              "  QT_QPA_PLATFORM   the platform Qt draws with: xcb, wayland, ...\n"
+                              "  XDG_CONFIG_HOME   the folder of the settings file (~/.config when unset)\n")
             .arg(QString::fromLatin1(kBuild121.cProgram), QString::fromLatin1(kBuild12.cProgram),
                  platform::nativeStorePlace(scores::kApp));
     };

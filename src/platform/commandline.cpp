@@ -16,11 +16,23 @@ namespace {
 
 // What Qt's application objects and its X platform take from the command
 // line: options with a value, then options without one.
-constexpr const char* kQtValueOptions[] = {
-    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "qwindowicon",
-    "qwindowtitle", "session", "style", "stylesheet", "qmljsdebugger", "display", "name", "visual",
-    "geometry", "icon", "title",
-};
+constexpr const char* kQtValueOptions[] = {"platform",
+                                           "platformpluginpath",
+                                           "platformtheme",
+                                           "plugin",
+                                           "qwindowgeometry",
+                                           "qwindowicon",
+                                           "qwindowtitle",
+                                           "session",
+                                           "style",
+                                           "stylesheet",
+                                           "qmljsdebugger",
+                                           "display",
+                                           "name",
+                                           "visual",
+                                           "geometry",
+                                           "icon",
+                                           "title"};
 constexpr const char* kQtFlagOptions[] = {"reverse", "testability", "widgetcount", "nograb", "dograb"};
 
 void print(std::FILE* f, const QString& cText)
@@ -42,8 +54,9 @@ int readCommandLine(int argc, char* argv[], const ProgramText& text)
     // after a dash is an option's name: -help is --help, -h is -h.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(text.cAbout);
-    const QCommandLineOption optHelp({QStringLiteral("h"), QStringLiteral("help")},
-                                     QStringLiteral("Show the keys, the options, the settings file and the environment, and exit."));
+    const QCommandLineOption optHelp(
+        {QStringLiteral("h"), QStringLiteral("help")},
+        QStringLiteral("Show the keys, the options, the settings file and the environment, and exit."));
     const QCommandLineOption optVersion({QStringLiteral("v"), QStringLiteral("version")},
                                         QStringLiteral("Show the program's name and version, and exit."));
     parser.addOption(optHelp);

@@ -45,7 +45,8 @@ QString displayWords(int argc, char* argv[])
     if (cPlatforms.isEmpty())
         cPlatforms = qEnvironmentVariable("QT_QPA_PLATFORM");
     if (cPlatforms.isEmpty()) {
-        const QString cDesktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP") + qEnvironmentVariable("XDG_SESSION_DESKTOP");
+        const QString cDesktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP")
+                                  + qEnvironmentVariable("XDG_SESSION_DESKTOP");
         const bool bWayland = qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland")
                               && !cDesktops.contains(QLatin1String("gnome"), Qt::CaseInsensitive);
         cPlatforms = bWayland ? QStringLiteral("wayland;xcb") : QStringLiteral("xcb");
