@@ -103,6 +103,9 @@ void TestScores::makeList_data()
                                            << QStringList {"Vesk 25243", "Oru 10370", "New 7200", "Iba 7200"} << true;
     QTest::newRow("a stored junk score counts as 0") << true << QStringList {"A 900", "B lots", " 0", " 0"} << 5
                                                      << QStringList {"A 900", "New 5", "B lots", " 0"} << true;
+    QTest::newRow("a stored score beyond 32 bits ranks as the 32-bit top")
+        << true << QStringList {"A 99999999999", "B 900", " 0", " 0"} << 350
+        << QStringList {"A 99999999999", "B 900", "New 350", " 0"} << true;
 }
 
 void TestScores::makeList()

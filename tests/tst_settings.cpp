@@ -178,7 +178,9 @@ void TestSettings::badValues_data()
     QTest::newRow("preview in capitals is on") << "Startup/Pre" << "FALSE" << "True";
     QTest::newRow("preview False is off") << "Startup/Pre" << "False" << "False";
     QTest::newRow("score not a number counts 0") << "List/S2" << "lots" << "0";
-    QTest::newRow("score beyond 32 bits counts 0") << "List/S2" << "2147483648" << "0";
+    QTest::newRow("score one beyond the 32-bit top counts as the top") << "List/S2" << "2147483648" << "2147483647";
+    QTest::newRow("score of a hundred digits counts as the top") << "List/S2" << "1" + QString(99, '0') << "2147483647";
+    QTest::newRow("score with a hundred leading zeros") << "List/S2" << QString(100, '0') + "75" << "75";
     QTest::newRow("score at the 32-bit top") << "List/S2" << "2147483647" << "2147483647";
     QTest::newRow("score negative counts 0") << "List/S2" << "-5" << "0";
     QTest::newRow("score with leading zeros") << "List/S2" << "00750" << "750";

@@ -184,10 +184,10 @@ void TestStores::editedFile_data()
     row("preview a word", fileWith({{"Startup/Pre", "No"}}), "3", "True", "True", kStored, 0);
     row("score a word", fileWith({{"List/S1", "lots"}}), "3", "True", "False", {"0", "10370", "7200", "1200"}, 1);
     row("score negative", fileWith({{"List/S2", "-5"}}), "3", "True", "False", {"25243", "0", "7200", "1200"}, 2);
-    row("score over 32 bits", fileWith({{"List/S3", "4294967296"}}), "3", "True", "False",
-        {"25243", "10370", "0", "1200"}, 3);
-    row("score one over the 32-bit top", fileWith({{"List/S4", "2147483648"}}), "3", "True", "False",
-        {"25243", "10370", "7200", "0"}, 4);
+    row("score over 32 bits counts as the 32-bit top", fileWith({{"List/S3", "4294967296"}}), "3", "True", "False",
+        {"25243", "10370", "2147483647", "1200"}, 0);
+    row("score one over the 32-bit top counts as the top", fileWith({{"List/S4", "2147483648"}}), "3", "True", "False",
+        {"25243", "10370", "7200", "2147483647"}, 0);
     row("score at the 32-bit top", fileWith({{"List/S1", "2147483647"}}), "3", "True", "False",
         {"2147483647", "10370", "7200", "1200"}, 0);
     row("score fractional", fileWith({{"List/S1", "12.5"}}), "3", "True", "False", {"0", "10370", "7200", "1200"}, 1);

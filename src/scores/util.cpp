@@ -3,6 +3,7 @@
 
 #include "platform/random.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace util {
@@ -13,17 +14,18 @@ platform::RandomSource* pSource = nullptr;
 
 std::int32_t scoreValue(const QString& cText)
 {
-    if (cText.isEmpty() || cText.size() > 64)
+    // Digits beyond the 32-bit top count as the top, so that a score edited
+    // into the file still ranks in the order it is shown.
+    constexpr qint64 nTop = std::numeric_limits<std::int32_t>::max();
+    if (cText.isEmpty())
         return 0;
     qint64 n = 0;
     for (QChar ch : cText) {
         if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
             return 0;
-        n = n * 10 + (ch.unicode() - '0');
-        if (n > std::numeric_limits<std::int32_t>::max())
-            return 0;
+        n = std::min(n * 10 + (ch.unicode() - '0'), nTop + 1);
     }
-    return static_cast<std::int32_t>(n);
+    return static_cast<std::int32_t>(std::min(n, nTop));
 }
 
 std::int32_t ScoreEntry::nValue() const

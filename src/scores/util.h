@@ -19,8 +19,8 @@ namespace util {
 struct ScoreEntry {
     QString cName;
     QString cScore;
-    // The number the score spells: digits only, at most 2,147,483,647;
-    // anything else counts as 0.
+    // The number the score spells when it is digits only, digits beyond
+    // 2,147,483,647 counting as 2,147,483,647; anything else counts as 0.
     std::int32_t nValue() const;
     bool operator==(const ScoreEntry&) const = default;
 };
