@@ -74,6 +74,9 @@ private slots:
     void tableWindowOwnerByBuild();
     void tableRefreshedInPlace();
     void endSequence();
+    void gameBegunUnderTheCurtain_data();
+    void gameBegunUnderTheCurtain();
+    void gameEndsUnderThePreviousCurtain();
     void blockedPieceNeverSeen();
     void secondGameEndsWhileNameIsTyped();
     void levelWindowFromTheMenu();
@@ -225,6 +228,105 @@ void TestScores::endSequence()
     // The game-over text stays until the next START.
     g->cmdStart_Click();
     QVERIFY(!g->ctlGrid1->isOverShown());
+}
+
+void TestScores::gameBegunUnderTheCurtain_data()
+{
+    QTest::addColumn<int>("ticks");     // curtain ticks before the new game begins
+    QTest::addColumn<bool>("newGame"); // New Game first, as the button reads PAUSE before tick 21
+    QTest::newRow("New Game and START at tick 1") << 1 << true;
+    QTest::newRow("New Game and START at tick 20, before the reset") << 20 << true;
+    QTest::newRow("START at tick 21, just after the reset") << 21 << false;
+    QTest::newRow("New Game and START at tick 30") << 30 << true;
+}
+
+void TestScores::gameBegunUnderTheCurtain()
+{
+    // The curtain, its reset and the game-over panel are the ended game's.
+    // Once the next game has begun, the rest of the curtain leaves its well,
+    // piece, panel, button and menu alone, and still offers the ended score.
+    QFETCH(int, ticks);
+    QFETCH(bool, newGame);
+    fixture::Game g({3, 3, 6, 6});
+    g->cmdStart_Click();
+    g->nScore = 9000;
+    blockEntry(g);
+    for (int k = 0; k < ticks; ++k)
+        g->timeEnd_Timer();
+    if (newGame)
+        g->mnuFileNewGame_Click();
+    g->cmdStart_Click();
+    QCOMPARE(fixture::runState(*g), QString("Running"));
+    const QStringList aWell {"##........", "##...#####"};
+    g.settle(aWell);
+    g->Timer1_Timer();
+    const QPoint pFalling = g->fallingSprite()->pos();
+
+    answerName("Ende");
+    for (int tick = ticks + 1; tick <= 41; ++tick) {
+        g->timeEnd_Timer();
+        QCOMPARE(g.boardRows(3), QStringList {".........."} + aWell);
+        QCOMPARE(g.displayRows(3), QStringList {".........."} + aWell);
+        QVERIFY(!g->fallingSprite()->isHidden());
+        QCOMPARE(g->fallingSprite()->pos(), pFalling);
+        QVERIFY(!g->aPreview[static_cast<std::size_t>(g->nObjNext)]->isHidden());
+        QVERIFY(!g->ctlGrid1->isOverShown());
+        for (int r = 1; r <= 20; ++r)
+            QVERIFY2(!g->ctlGrid21->cell(4, r).bShown, qPrintable(QStringLiteral("overlay row %1 at tick %2").arg(r).arg(tick)));
+        QCOMPARE(fixture::runState(*g), QString("Running"));
+        QVERIFY(g->mnuFilePause->isEnabled());
+        QCOMPARE(nNameWindows, tick == 41 ? 1 : 0);
+    }
+    QVERIFY(!g->timeEnd.isEnabled());
+    QCOMPARE(util::aScores[3], (util::ScoreEntry {"Ende", "9000"}));
+    // The new game goes on, and pauses and continues as any other.
+    QVERIFY(g->Timer1.isActive());
+    g->cmdStart_Click();
+    QCOMPARE(fixture::runState(*g), QString("Paused"));
+}
+
+void TestScores::gameEndsUnderThePreviousCurtain()
+{
+    // A game begun under the curtain ends before that curtain is down. The
+    // curtain starts over for it: 20 ticks with its well as it ended, then
+    // its reset, and at the end both games' scores are offered in turn.
+    fixture::Game g({3, 3, 3});
+    g->cmdStart_Click();
+    g->nScore = 9000;
+    blockEntry(g);
+    for (int k = 0; k < 25; ++k)
+        g->timeEnd_Timer();
+    g->cmdStart_Click();
+    g->nScore = 8000;
+    blockEntry(g);
+    QCOMPARE(g->aEndedScores, (std::vector<std::int32_t> {9000, 8000}));
+    QCOMPARE(int(g->nEndTick), 0);
+    QCOMPARE(fixture::runState(*g), QString("Ending"));
+
+    // The two name windows open one after the other inside the last tick;
+    // a timer firing on every pass of their loops answers each in turn.
+    QStringList aNames {"First", "Second"};
+    QTimer tAnswer;
+    QObject::connect(&tAnswer, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<scores::frmScoreName*>(QApplication::activeModalWidget());
+        if (!d || !d->isVisible() || aNames.isEmpty())
+            return;
+        ++nNameWindows;
+        d->Text2->setText(aNames.takeFirst());
+        d->cmdStart->click();
+    });
+    tAnswer.start(0);
+    for (int tick = 1; tick <= 41; ++tick) {
+        g->timeEnd_Timer();
+        QCOMPARE(g->ctlGrid21->cell(4, std::min(tick, 20)).bShown, tick <= 39);
+        QCOMPARE(g->cmdStart->text(), QString(tick < 21 ? "&PAUSE" : "&START"));
+        QCOMPARE(g->mnuFilePause->isEnabled(), tick < 21);
+        QCOMPARE(g->ctlGrid1->isOverShown(), tick >= 21);
+        QCOMPARE(g.boardRows(16).join("").count('#') > 0, tick < 21);
+        QCOMPARE(nNameWindows, tick == 41 ? 2 : 0);
+    }
+    QCOMPARE(fixture::runState(*g), QString("Ready"));
+    QCOMPARE(table(), (QStringList {"Vesk 25243", "Oru 10370", "First 9000", "Second 8000"}));
 }
 
 void TestScores::blockedPieceNeverSeen()

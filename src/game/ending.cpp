@@ -3,9 +3,10 @@
 // curtain is taken away again from the bottom up; on the last tick the final
 // score goes to the high-score table.
 //
-// From tick 21 on START may begin the next game while the curtain finishes.
-// The score offered is the one the ended game had when it ended, not the new
-// game's, so a quick START never throws a high score away.
+// START may begin the next game while the curtain finishes: from tick 21 on,
+// or before it after New Game. The curtain then draws and resets nothing
+// more, since the well is the new game's, and only offers the score the
+// ended game had when it ended, so a quick START never throws it away.
 #include "game/form1.h"
 
 #include "display/ctlgrid2.h"
@@ -19,7 +20,8 @@ namespace game {
 void Form1::timeEnd_Timer()
 {
     nEndTick = static_cast<std::int16_t>(nEndTick + 1);
-    if (nEndTick == 21) {
+    const bool bOwnsWell = !bGameUnderCurtain;
+    if (nEndTick == 21 && bOwnsWell) {
         GameReset(0);
         // Said as the game-over text appears, with the score of the game
         // that ended, not of one started since.
@@ -27,12 +29,15 @@ void Form1::timeEnd_Timer()
         ctlAnnounce->announce(QStringLiteral("Game over, final score %1").arg(nEnded));
     }
     if (nEndTick >= 1 && nEndTick <= 20) {
-        ctlGrid21->gLine(1, nEndTick);
+        if (bOwnsWell)
+            ctlGrid21->gLine(1, nEndTick);
     } else if (nEndTick >= 21 && nEndTick <= 40) {
-        ctlGrid21->gLine(2, static_cast<std::int16_t>(nEndTick - 20));
+        if (bOwnsWell)
+            ctlGrid21->gLine(2, static_cast<std::int16_t>(nEndTick - 20));
     } else if (nEndTick == 41) {
         nEndTick = 0;
         timeEnd.setEnabled(false);
+        bGameUnderCurtain = false;
         const std::vector<std::int32_t> aScoresEnded = std::exchange(aEndedScores, {});
         for (const std::int32_t nEnded : aScoresEnded) {
             util::nFinalScore = nEnded;

@@ -81,6 +81,10 @@ public:
     // Final scores of the games whose end the running curtain shows, taken
     // when each game ended: a game started during the curtain cannot change them.
     std::vector<std::int32_t> aEndedScores;
+    // True once a game has begun while the curtain runs. The well, the
+    // panel, the button and the menu are then the new game's, and the
+    // curtain goes on only to offer the ended game's score at its end.
+    bool bGameUnderCurtain = false;
 
     // ---- Children --------------------------------------------------------
     QWidget* wClient;           // the client area, 486 x 505 pixels

@@ -70,12 +70,13 @@ void Form1::NewObj()
         s->hide();
         s->FormOne();
         Timer1.setEnabled(false);
-        // A game begun in the second half of the curtain can end before that
-        // curtain is down. The curtain then starts over for it, so that this
-        // game too has its well reset and its button back at START; carried
-        // on, it would leave the window at PAUSE with nothing running.
+        // A game begun under the curtain can end before that curtain is
+        // down. The curtain then starts over for it, so that this game too
+        // has its well reset and its button back at START; carried on, it
+        // would leave the window at PAUSE with nothing running.
         if (timeEnd.isEnabled())
             nEndTick = 0;
+        bGameUnderCurtain = false;
         timeEnd.setEnabled(true);
         aEndedScores.push_back(nScore);
     }

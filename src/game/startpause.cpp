@@ -55,6 +55,11 @@ void Form1::cmdStart_Click()
                 stopFlash();
                 dropFullRows();
             }
+            // A curtain still running belongs to the game before. It goes on
+            // only to offer that game's score: the overlay is cleared below,
+            // and the curtain draws and resets nothing of this game.
+            if (timeEnd.isEnabled())
+                bGameUnderCurtain = true;
             Timer1.setInterval(lSpeed(util::nStartLevel));
             NextObj();
             NewObj();

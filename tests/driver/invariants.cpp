@@ -121,7 +121,7 @@ void Session::Impl::checkDisplay()
     }
     // The overlay covers nothing of a game in play, and the pause cover
     // carries its message.
-    if (!w->TimeFlash.isEnabled() && !w->timeEnd.isEnabled() && !m.bGhost) {
+    if (!w->TimeFlash.isEnabled() && (!w->timeEnd.isEnabled() || m.bUnderCurtain) && !m.bGhost) {
         const QString rs = fixture::runState(*w);
         if (rs == QLatin1String("Running")) {
             for (int c = 1; c <= 10; ++c)
@@ -241,6 +241,11 @@ void Session::Impl::checkState()
                     QStringLiteral("%1: caption %2, tag \"%3\", Timer1 %4, TimeFlash %5, timeEnd %6")
                         .arg(rs, w->cmdStart->text(), w->cmdStart->Tag)
                         .arg(w->Timer1.isEnabled()).arg(w->TimeFlash.isEnabled()).arg(w->timeEnd.isEnabled()));
+    // The curtain's state over a running game: START with gravity on and no
+    // pause behind it comes only of a flash let run on after a reset.
+    if (w->timeEnd.isEnabled() && w->Timer1.isEnabled() && w->cmdStart->text() == kStart && !m.bGhost)
+        return fail(QStringLiteral("run state"), QStringLiteral("the curtain's reset over a running game: caption %1, Timer1 on, timeEnd on at tick %2")
+                                                     .arg(w->cmdStart->text()).arg(w->nEndTick));
     if (w->mnuFilePause->isEnabled() != (w->cmdStart->text() == kPause))
         return fail(QStringLiteral("run state"), QStringLiteral("Pause is %1 with the caption %2")
                                                      .arg(w->mnuFilePause->isEnabled() ? "enabled" : "disabled", w->cmdStart->text()));

@@ -42,9 +42,10 @@ void Session::Impl::observe(Frame& f)
         break;
     }
     case Kind::TickEnd:
-        if (p.nEndTick == 20)
+        if (p.nEndTick == 20 && !m.bUnderCurtain)
             reset(false);
         if (p.nEndTick == 40) {
+            m.bUnderCurtain = false;
             ++fig.nEnded;
             const std::vector<std::int32_t> a = std::exchange(m.aEnded, {});
             for (const std::int32_t s : a)
@@ -222,9 +223,12 @@ void Session::Impl::startClick(const Pre& p)
         reset(true);
         newGameStart();
     } else if (p.cCaption == kStart) {
-        if (p.cTag != QLatin1String("114"))
+        if (p.cTag != QLatin1String("114")) {
+            // Before the first piece, which may find its place taken at once
+            // and start the curtain over for the new game.
+            m.bUnderCurtain = m.bUnderCurtain || p.bEnd;
             newGameStart();
-        else
+        } else
             gravity(p); // a paused game goes on with one step at once
     }
     // With the caption "&PAUSE" a click pauses, or does nothing while gravity
@@ -236,7 +240,7 @@ void Session::Impl::newGame(const Pre& p)
     if (p.cCaption == kStart)
         startClick(p);
     reset(true);
-    if (w->TimeFlash.isEnabled() || w->timeEnd.isEnabled())
+    if (w->TimeFlash.isEnabled())
         m.bGhost = true;
 }
 
@@ -261,8 +265,11 @@ void Session::Impl::newPiece(int nExpected)
         bBlocked = bBlocked || m.aGrid[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)] != 0;
     });
     expectPiece(t, 1, 0, nRow, 0, "a new piece");
-    if (bBlocked)
+    if (bBlocked) {
+        // The curtain starts, or starts over, for this game.
         m.aEnded.push_back(m.nScore);
+        m.bUnderCurtain = false;
+    }
 }
 
 void Session::Impl::offer(std::int32_t nFinal)
