@@ -6,12 +6,72 @@
 #include <QKeyEvent>
 #include <QWidget>
 
+#include <array>
+
 namespace platform {
 
-int virtualKey(const QKeyEvent& event)
+namespace {
+
+// The digit of a key of the main keyboard's digit row, from what the source
+// tells of the key itself; -1 for any other key, or when it tells nothing.
+int rowDigit(const QKeyEvent& event, KeySource source)
 {
-    const int nKey = event.key();
-    const bool bKeypad = event.modifiers().testFlag(Qt::KeypadModifier);
+    switch (source) {
+    case KeySource::Xkb: {
+        // Keycodes 10 to 19 are the row's keys 1 to 9 and 0, on every layout.
+        const quint32 nCode = event.nativeScanCode();
+        return nCode >= 10 && nCode <= 19 ? static_cast<int>((nCode - 9) % 10) : -1;
+    }
+    case KeySource::WindowsVk: {
+        const quint32 nVk = event.nativeVirtualKey();
+        return nVk >= 0x30 && nVk <= 0x39 ? static_cast<int>(nVk - 0x30) : -1;
+    }
+    case KeySource::QtKey:
+        break;
+    }
+    return -1;
+}
+
+// The keypad's keys by digit, as they arrive with Num Lock off.
+constexpr std::array<int, 10> kKeypadNavigation {Qt::Key_Insert, Qt::Key_End,   Qt::Key_Down, Qt::Key_PageDown,
+                                                 Qt::Key_Left,   Qt::Key_Clear, Qt::Key_Right, Qt::Key_Home,
+                                                 Qt::Key_Up,     Qt::Key_PageUp};
+
+// A shifted keypad key under X11 arrives as its other meaning: the digit
+// becomes the navigation key and the navigation key the digit.
+int unshiftedKeypadKey(int nKey)
+{
+    if (nKey >= Qt::Key_0 && nKey <= Qt::Key_9)
+        return kKeypadNavigation[static_cast<std::size_t>(nKey - Qt::Key_0)];
+    for (std::size_t d = 0; d < kKeypadNavigation.size(); ++d)
+        if (kKeypadNavigation[d] == nKey)
+            return Qt::Key_0 + static_cast<int>(d);
+    return nKey;
+}
+
+} // namespace
+
+KeySource hostKeySource()
+{
+    const QString cName = QGuiApplication::platformName();
+    if (cName == QLatin1String("xcb") || cName.startsWith(QLatin1String("wayland")))
+        return KeySource::Xkb;
+    if (cName == QLatin1String("windows"))
+        return KeySource::WindowsVk;
+    return KeySource::QtKey;
+}
+
+int virtualKey(const QKeyEvent& event, KeySource source)
+{
+    int nKey = event.key();
+    const Qt::KeyboardModifiers mods = event.modifiers();
+    const bool bKeypad = mods.testFlag(Qt::KeypadModifier);
+    if (!bKeypad) {
+        if (const int nDigit = rowDigit(event, source); nDigit >= 0)
+            return vk::kDigit0 + nDigit;
+    } else if (source == KeySource::Xkb && mods.testFlag(Qt::ShiftModifier)) {
+        nKey = unshiftedKeypadKey(nKey);
+    }
     if (nKey >= Qt::Key_0 && nKey <= Qt::Key_9)
         return (bKeypad ? vk::kNumpad0 : vk::kDigit0) + (nKey - Qt::Key_0);
     if (nKey >= Qt::Key_A && nKey <= Qt::Key_Z)

@@ -1,6 +1,7 @@
 // Key codes. The key handler is written on the classic virtual-key codes
 // (arrows 37-40, End 35, Page Down 34, Clear 12, digits 48-57, keypad digits
-// 96-105, Enter 13); this maps a Qt key event onto them.
+// 96-105, Enter 13); this maps a Qt key event onto them by the key pressed,
+// not by the character it types, so that Shift and the layout change nothing.
 #pragma once
 
 #include <QObject>
@@ -24,10 +25,23 @@ inline constexpr int kDigit0 = 48;
 inline constexpr int kNumpad0 = 96;
 } // namespace vk
 
+// What a window system tells of the key itself, beside the character.
+enum class KeySource {
+    QtKey,      // nothing: the key as Qt names it (offscreen, tests, other systems)
+    Xkb,        // X11 and Wayland: the keycode, 10 to 19 on the digit row
+    WindowsVk,  // Windows: the virtual-key code, which is the key's own
+};
+// The source that the running platform offers.
+KeySource hostKeySource();
+
 // The virtual-key code of a key press, or 0 for a key without one. The keypad
 // modifier tells keypad 1 (97) from digit 1 (49); a keypad key with Num Lock
 // off arrives as its navigation key (keypad 1 as End) and maps as that key.
-int virtualKey(const QKeyEvent& event);
+// The digit row maps by its key where the source tells it, so a shifted 1
+// ("!" on a US layout) and the French row's unshifted "&" are digit 1. Under
+// X11 Shift turns a keypad key to its other meaning (keypad 4 to Left with
+// Num Lock on); that is undone, so the keypad too maps as it would unshifted.
+int virtualKey(const QKeyEvent& event, KeySource source = hostKeySource());
 
 // Lets a window see every key press before the child that has the focus. The
 // handler gets the virtual-key code and answers whether it took the key; a
