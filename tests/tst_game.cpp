@@ -720,43 +720,45 @@ void TestGame::keysThroughEvents()
 void TestGame::keysByTheKeyItself_data()
 {
     // Key presses as the window systems deliver them: what Qt names the key,
-    // and the native codes of the key itself (on X11 the keycode and the
-    // keysym, on Windows the scan code and the virtual-key code).
+    // and the native codes of the key itself (on X11 the keycode, the keysym
+    // and the modifier state, Shift 0x01 and Num Lock 0x10; on Windows the
+    // scan code and the virtual-key code).
     QTest::addColumn<int>("source"); // platform::KeySource
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("mods");
     QTest::addColumn<uint>("scan");
     QTest::addColumn<uint>("native");
+    QTest::addColumn<uint>("nativeMods");
     QTest::addColumn<QString>("effect");
     const int x = int(platform::KeySource::Xkb);
     const int win = int(platform::KeySource::WindowsVk);
     const int sh = int(Qt::ShiftModifier);
     const int kp = int(Qt::KeypadModifier);
-    QTest::newRow("X11 US: Shift+1 types !") << x << int(Qt::Key_Exclam) << sh << 10u << 0x21u << "left";
-    QTest::newRow("X11 US: Shift+2 types @") << x << int(Qt::Key_At) << sh << 11u << 0x40u << "down";
-    QTest::newRow("X11 US: Shift+3 types #") << x << int(Qt::Key_NumberSign) << sh << 12u << 0x23u << "right";
-    QTest::newRow("X11 US: Shift+5 types %") << x << int(Qt::Key_Percent) << sh << 14u << 0x25u << "turn";
-    QTest::newRow("X11 US: Shift+4 types $, a key the table leaves out") << x << int(Qt::Key_Dollar) << sh << 13u << 0x24u << "none";
-    QTest::newRow("X11 US: Shift+0 types )") << x << int(Qt::Key_ParenRight) << sh << 19u << 0x29u << "none";
-    QTest::newRow("X11 French: the row's 1 types &") << x << int(Qt::Key_Ampersand) << 0 << 10u << 0x26u << "left";
-    QTest::newRow("X11 French: Shift with it types 1") << x << int(Qt::Key_1) << sh << 10u << 0x31u << "left";
-    QTest::newRow("X11 French: the row's 2 types \u00e9") << x << int(Qt::Key_Eacute) << 0 << 11u << 0xe9u << "down";
-    QTest::newRow("X11 French: the row's 3 types \"") << x << int(Qt::Key_QuoteDbl) << 0 << 12u << 0x22u << "right";
-    QTest::newRow("X11 French: the row's 5 types (") << x << int(Qt::Key_ParenLeft) << 0 << 14u << 0x28u << "turn";
-    QTest::newRow("X11 French: the row's 4 types ', left out") << x << int(Qt::Key_Apostrophe) << 0 << 13u << 0x27u << "none";
-    QTest::newRow("X11 French: ! on a key of its own is no digit") << x << int(Qt::Key_Exclam) << 0 << 61u << 0x21u << "none";
-    QTest::newRow("X11: keypad 1, Shift, Num Lock on: End") << x << int(Qt::Key_End) << (kp | sh) << 87u << 0xff9cu << "left";
-    QTest::newRow("X11: keypad 1, Shift, Num Lock off: 1") << x << int(Qt::Key_1) << (kp | sh) << 87u << 0xffb1u << "left";
-    QTest::newRow("X11: keypad 3, Shift, Num Lock on: Page Down") << x << int(Qt::Key_PageDown) << (kp | sh) << 89u << 0xff9bu << "right";
-    QTest::newRow("X11: keypad 5, Shift, Num Lock on: Clear") << x << int(Qt::Key_Clear) << (kp | sh) << 84u << 0xff9du << "turn";
-    QTest::newRow("X11: keypad 2, Shift, Num Lock on: Down") << x << int(Qt::Key_Down) << (kp | sh) << 88u << 0xff99u << "down";
-    QTest::newRow("X11: keypad 4, Shift, Num Lock off: 4, as Left unshifted") << x << int(Qt::Key_4) << (kp | sh) << 83u << 0xffb4u << "left";
-    QTest::newRow("X11: keypad 4, Shift, Num Lock on: Left, as 4 unshifted") << x << int(Qt::Key_Left) << (kp | sh) << 83u << 0xff96u << "none";
-    QTest::newRow("X11: keypad 8, Shift, Num Lock off: 8, as Up unshifted") << x << int(Qt::Key_8) << (kp | sh) << 80u << 0xffb8u << "turn";
-    QTest::newRow("X11: Shift+Left arrow stays Left") << x << int(Qt::Key_Left) << sh << 113u << 0xff51u << "left";
-    QTest::newRow("Windows US: Shift+1 types !") << win << int(Qt::Key_Exclam) << sh << 2u << 0x31u << "left";
-    QTest::newRow("Windows French: the row's 1 types &") << win << int(Qt::Key_Ampersand) << 0 << 2u << 0x31u << "left";
-    QTest::newRow("Windows French: the row's 4 types ', left out") << win << int(Qt::Key_Apostrophe) << 0 << 5u << 0x34u << "none";
+    QTest::newRow("X11 US: Shift+1 types !") << x << int(Qt::Key_Exclam) << sh << 10u << 0x21u << 0x01u << "left";
+    QTest::newRow("X11 US: Shift+2 types @") << x << int(Qt::Key_At) << sh << 11u << 0x40u << 0x01u << "down";
+    QTest::newRow("X11 US: Shift+3 types #") << x << int(Qt::Key_NumberSign) << sh << 12u << 0x23u << 0x01u << "right";
+    QTest::newRow("X11 US: Shift+5 types %") << x << int(Qt::Key_Percent) << sh << 14u << 0x25u << 0x01u << "turn";
+    QTest::newRow("X11 US: Shift+4 types $, a key the table leaves out") << x << int(Qt::Key_Dollar) << sh << 13u << 0x24u << 0x01u << "none";
+    QTest::newRow("X11 US: Shift+0 types )") << x << int(Qt::Key_ParenRight) << sh << 19u << 0x29u << 0x01u << "none";
+    QTest::newRow("X11 French: the row's 1 types &") << x << int(Qt::Key_Ampersand) << 0 << 10u << 0x26u << 0u << "left";
+    QTest::newRow("X11 French: Shift with it types 1") << x << int(Qt::Key_1) << sh << 10u << 0x31u << 0x01u << "left";
+    QTest::newRow("X11 French: the row's 2 types \u00e9") << x << int(Qt::Key_Eacute) << 0 << 11u << 0xe9u << 0u << "down";
+    QTest::newRow("X11 French: the row's 3 types \"") << x << int(Qt::Key_QuoteDbl) << 0 << 12u << 0x22u << 0u << "right";
+    QTest::newRow("X11 French: the row's 5 types (") << x << int(Qt::Key_ParenLeft) << 0 << 14u << 0x28u << 0u << "turn";
+    QTest::newRow("X11 French: the row's 4 types ', left out") << x << int(Qt::Key_Apostrophe) << 0 << 13u << 0x27u << 0u << "none";
+    QTest::newRow("X11 French: ! on a key of its own is no digit") << x << int(Qt::Key_Exclam) << 0 << 61u << 0x21u << 0u << "none";
+    QTest::newRow("X11: keypad 1, Shift, Num Lock on: End") << x << int(Qt::Key_End) << (kp | sh) << 87u << 0xff9cu << 0x11u << "left";
+    QTest::newRow("X11: keypad 3, Shift, Num Lock on: Page Down") << x << int(Qt::Key_PageDown) << (kp | sh) << 89u << 0xff9bu << 0x11u << "right";
+    QTest::newRow("X11: keypad 5, Shift, Num Lock on: Clear") << x << int(Qt::Key_Clear) << (kp | sh) << 84u << 0xff9du << 0x11u << "turn";
+    QTest::newRow("X11: keypad 2, Shift, Num Lock on: Down") << x << int(Qt::Key_Down) << (kp | sh) << 88u << 0xff99u << 0x11u << "down";
+    QTest::newRow("X11: keypad 4, Shift, Num Lock on: Left, as 4 unshifted") << x << int(Qt::Key_Left) << (kp | sh) << 83u << 0xff96u << 0x11u << "none";
+    QTest::newRow("X11: keypad 4, Shift, Num Lock off: Left") << x << int(Qt::Key_Left) << (kp | sh) << 83u << 0xff96u << 0x01u << "left";
+    QTest::newRow("X11: keypad 4, Shift, Num Lock off, Shift giving 4") << x << int(Qt::Key_4) << (kp | sh) << 83u << 0xffb4u << 0x01u << "left";
+    QTest::newRow("X11: keypad 8, Shift, Num Lock off, Shift giving 8") << x << int(Qt::Key_8) << (kp | sh) << 80u << 0xffb8u << 0x01u << "turn";
+    QTest::newRow("X11: Shift+Left arrow stays Left") << x << int(Qt::Key_Left) << sh << 113u << 0xff51u << 0x01u << "left";
+    QTest::newRow("Windows US: Shift+1 types !") << win << int(Qt::Key_Exclam) << sh << 2u << 0x31u << 0u << "left";
+    QTest::newRow("Windows French: the row's 1 types &") << win << int(Qt::Key_Ampersand) << 0 << 2u << 0x31u << 0u << "left";
+    QTest::newRow("Windows French: the row's 4 types ', left out") << win << int(Qt::Key_Apostrophe) << 0 << 5u << 0x34u << 0u << "none";
 }
 
 void TestGame::keysByTheKeyItself()
@@ -766,10 +768,11 @@ void TestGame::keysByTheKeyItself()
     QFETCH(int, mods);
     QFETCH(uint, scan);
     QFETCH(uint, native);
+    QFETCH(uint, nativeMods);
     QFETCH(QString, effect);
     fixture::Game g({3, 3});
     g->cmdStart_Click();
-    const QKeyEvent e(QEvent::KeyPress, key, Qt::KeyboardModifiers(mods), scan, native, 0);
+    const QKeyEvent e(QEvent::KeyPress, key, Qt::KeyboardModifiers(mods), scan, native, nativeMods);
     g->Form_KeyDown(platform::virtualKey(e, static_cast<platform::KeySource>(source)));
     QCOMPARE(int(g->nLR), effect == "left" ? -1 : effect == "right" ? 1 : 0);
     QCOMPARE(int(g->nObjForm), effect == "turn" ? 2 : 1);

@@ -37,16 +37,23 @@ constexpr std::array<int, 10> kKeypadNavigation {Qt::Key_Insert, Qt::Key_End,   
                                                  Qt::Key_Left,   Qt::Key_Clear, Qt::Key_Right, Qt::Key_Home,
                                                  Qt::Key_Up,     Qt::Key_PageUp};
 
-// A shifted keypad key under X11 arrives as its other meaning: the digit
-// becomes the navigation key and the navigation key the digit.
-int unshiftedKeypadKey(int nKey)
+// The X modifier bit that Num Lock sets (Mod2) in the native modifiers.
+constexpr quint32 kNumLockMask = 0x10;
+
+// A keypad key pressed with Shift under X11 as it arrives without Shift:
+// the digit with Num Lock on, else the navigation key. Shift may have turned
+// it either way, depending on the keyboard's settings.
+int unshiftedKeypadKey(int nKey, bool bNumLock)
 {
+    int nDigit = -1;
     if (nKey >= Qt::Key_0 && nKey <= Qt::Key_9)
-        return kKeypadNavigation[static_cast<std::size_t>(nKey - Qt::Key_0)];
+        nDigit = nKey - Qt::Key_0;
     for (std::size_t d = 0; d < kKeypadNavigation.size(); ++d)
         if (kKeypadNavigation[d] == nKey)
-            return Qt::Key_0 + static_cast<int>(d);
-    return nKey;
+            nDigit = static_cast<int>(d);
+    if (nDigit < 0)
+        return nKey;
+    return bNumLock ? Qt::Key_0 + nDigit : kKeypadNavigation[static_cast<std::size_t>(nDigit)];
 }
 
 } // namespace
@@ -70,7 +77,7 @@ int virtualKey(const QKeyEvent& event, KeySource source)
         if (const int nDigit = rowDigit(event, source); nDigit >= 0)
             return vk::kDigit0 + nDigit;
     } else if (source == KeySource::Xkb && mods.testFlag(Qt::ShiftModifier)) {
-        nKey = unshiftedKeypadKey(nKey);
+        nKey = unshiftedKeypadKey(nKey, (event.nativeModifiers() & kNumLockMask) != 0);
     }
     if (nKey >= Qt::Key_0 && nKey <= Qt::Key_9)
         return (bKeypad ? vk::kNumpad0 : vk::kDigit0) + (nKey - Qt::Key_0);

@@ -40,7 +40,7 @@ KeySource hostKeySource();
 // The digit row maps by its key where the source tells it, so a shifted 1
 // ("!" on a US layout) and the French row's unshifted "&" are digit 1. Under
 // X11 Shift turns a keypad key to its other meaning (keypad 4 to Left with
-// Num Lock on); that is undone, so the keypad too maps as it would unshifted.
+// Num Lock on); the keypad maps as it would unshifted, by Num Lock alone.
 int virtualKey(const QKeyEvent& event, KeySource source = hostKeySource());
 
 // Lets a window see every key press before the child that has the focus. The
