@@ -6,6 +6,8 @@
 #include "platform/keys.h"
 
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 
 namespace {
@@ -68,6 +70,8 @@ private slots:
     void keysByTheKeyItself_data();
     void keysByTheKeyItself();
     void downKeyOnlyWhileRunning();
+    void menuTakesTheKeyboard_data();
+    void menuTakesTheKeyboard();
     void enterAndShortcuts();
     void levelChosenDuringGame();
 };
@@ -791,6 +795,86 @@ void TestGame::downKeyOnlyWhileRunning()
     QCOMPARE(int(g->nLR), 0);
     QCOMPARE(int(g->nObjForm), 0);
     QVERIFY(g->cMas.isEmpty());
+}
+
+void TestGame::menuTakesTheKeyboard_data()
+{
+    QTest::addColumn<QString>("how"); // how the menu bar is made active
+    QTest::newRow("a tap of Alt") << "alt";
+    QTest::newRow("F10") << "f10";
+    QTest::newRow("Alt+F from the well opens File") << "alt+f";
+}
+
+void TestGame::menuTakesTheKeyboard()
+{
+    // While the menu bar is active or a menu is open, no key reaches the
+    // game, and the game goes on behind the menu.
+    QFETCH(QString, how);
+    fixture::Game g({3, 3});
+    g.w->show();
+    QVERIFY(QTest::qWaitForWindowActive(g.w.get()));
+    g->cmdStart_Click();
+    QMenuBar* mb = g->menuBar();
+    auto keyToFocus = [&](Qt::Key key, Qt::KeyboardModifiers mods = {}) {
+        QWidget* target = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : QApplication::focusWidget();
+        QTest::keyClick(target ? target : g->wClient, key, mods);
+    };
+    auto untouched = [&] {
+        return g->nLR == 0 && g->nObjForm == 1 && g->nUD == 16 && fixture::runState(*g) == QLatin1String("Running")
+               && g->Timer1.isActive();
+    };
+    // What would steer the piece or pause the game: arrows, digits, the keypad.
+    const std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> aGameKeys {
+        {Qt::Key_1, {}}, {Qt::Key_3, {}}, {Qt::Key_5, {}}, {Qt::Key_2, {}}, {Qt::Key_1, Qt::KeypadModifier},
+        {Qt::Key_2, Qt::KeypadModifier}, {Qt::Key_End, Qt::KeypadModifier}, {Qt::Key_Clear, Qt::KeypadModifier}};
+
+    if (how == "alt+f") {
+        QTest::keyClick(g->wClient, Qt::Key_F, Qt::AltModifier);
+        QCOMPARE(QApplication::activePopupWidget(), g->mnuFile);
+    } else {
+        if (how == "alt") {
+            QTest::keyPress(g->wClient, Qt::Key_Alt, Qt::AltModifier);
+            QTest::keyRelease(g->wClient, Qt::Key_Alt);
+        } else {
+            QTest::keyClick(g->wClient, Qt::Key_F10);
+        }
+        QVERIFY(mb->hasFocus());
+        QCOMPARE(mb->activeAction(), g->mnuFile->menuAction());
+        for (const auto& [key, mods] : aGameKeys)
+            keyToFocus(key, mods);
+        QVERIFY(untouched());
+        // The arrows move along the menu bar, Enter opens the menu.
+        keyToFocus(Qt::Key_Right);
+        QCOMPARE(mb->activeAction(), g->mnuView->menuAction());
+        keyToFocus(Qt::Key_Left);
+        QCOMPARE(mb->activeAction(), g->mnuFile->menuAction());
+        keyToFocus(Qt::Key_Return);
+        QCOMPARE(QApplication::activePopupWidget(), g->mnuFile);
+        QVERIFY(untouched());
+    }
+    // In the open menu: Down moves along its entries, Right goes to the next
+    // menu; the game's keys are the menu's too.
+    QCOMPARE(g->mnuFile->activeAction(), g->mnuFileNewGame);
+    keyToFocus(Qt::Key_Down);
+    QCOMPARE(g->mnuFile->activeAction(), g->mnuFilePause);
+    for (const auto& [key, mods] : aGameKeys)
+        keyToFocus(key, mods);
+    QCOMPARE(QApplication::activePopupWidget(), g->mnuFile);
+    keyToFocus(Qt::Key_Right);
+    QCOMPARE(QApplication::activePopupWidget(), g->mnuView);
+    QVERIFY(untouched());
+    // Escape closes the menu, and again leaves the menu bar: the keys are
+    // the game's again.
+    keyToFocus(Qt::Key_Escape);
+    QVERIFY(!QApplication::activePopupWidget());
+    if (mb->hasFocus())
+        keyToFocus(Qt::Key_Escape);
+    QVERIFY(!mb->hasFocus());
+    QVERIFY(untouched());
+    keyToFocus(Qt::Key_Right);
+    QCOMPARE(int(g->nLR), 1);
+    keyToFocus(Qt::Key_Return);
+    QCOMPARE(fixture::runState(*g), QString("Paused"));
 }
 
 void TestGame::enterAndShortcuts()

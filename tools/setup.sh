@@ -8,7 +8,7 @@ packages=(
     g++ cmake make pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
     fonts-inter fonts-liberation2
-    xvfb xauth imagemagick librsvg2-bin
+    xvfb xauth xdotool imagemagick librsvg2-bin
     valgrind
     desktop-file-utils appstream dpkg-dev lintian
     dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QWidget>
 
 #include <array>
@@ -115,6 +116,13 @@ KeyPreview::KeyPreview(QWidget* window, Handler handler)
     qApp->installEventFilter(this);
 }
 
+bool KeyPreview::menuHasKeyboard()
+{
+    // An active menu bar holds the focus until it is left; an open menu is a
+    // popup that has grabbed the keyboard.
+    return QApplication::activePopupWidget() || qobject_cast<QMenuBar*>(QApplication::focusWidget());
+}
+
 bool KeyPreview::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
@@ -122,7 +130,25 @@ bool KeyPreview::eventFilter(QObject* watched, QEvent* event)
     auto* w = static_cast<QWidget*>(watched);
     if (w->window() != wWindow)
         return false;
-    return fHandler(virtualKey(*static_cast<QKeyEvent*>(event)));
+    const auto* k = static_cast<QKeyEvent*>(event);
+    if (k->key() == Qt::Key_F10 && (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !QApplication::activePopupWidget()) {
+        if (QMenuBar* mb = wWindow->findChild<QMenuBar*>()) {
+            // The menu bar has no call to make it active: it watches its
+            // window for the override that a press of Alt alone sends, and
+            // turns active, or inactive again, on the release. F10 sends it
+            // that pair. A key event of Alt itself reads its modifiers with
+            // Alt turned over, so the press is made without Alt to read as
+            // Alt alone.
+            QKeyEvent press(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::NoModifier);
+            QCoreApplication::sendEvent(mb->window(), &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+            QCoreApplication::sendEvent(mb->window(), &release);
+            return true;
+        }
+    }
+    if (menuHasKeyboard())
+        return false;
+    return fHandler(virtualKey(*k));
 }
 
 } // namespace platform

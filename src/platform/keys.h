@@ -48,11 +48,18 @@ int virtualKey(const QKeyEvent& event, KeySource source = hostKeySource());
 // taken key goes no further. A key the handler leaves is passed on, and may
 // reach the handler again on its way up to the window, which is harmless as
 // long as the handler acts only on the keys it takes.
+//
+// The window's menu comes first: while its menu bar is active or a menu is
+// open, keys go to the menu and never to the handler. F10 activates the menu
+// bar as a tap of Alt does, and leaves it again when it is active.
 class KeyPreview : public QObject {
     Q_OBJECT
 public:
     using Handler = std::function<bool(int nKeyCode)>;
     KeyPreview(QWidget* window, Handler handler);
+
+    // True while the menu bar has the keyboard or a menu is open.
+    static bool menuHasKeyboard();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,0 +1,171 @@
+// Keys from a real keyboard on a real X server (the test runs under its own,
+// started by xvfb-run): the digit row with and without Shift on a US and on a
+// French layout, where the digits need Shift, and the menu bar worked from the
+// keyboard during a game. Keys are typed with xdotool, layouts set with
+// setxkbmap; each step waits until the game or the menu shows the key.
+#include "gamefixture.h"
+
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+bool run(const QString& cProgram, const QStringList& aArgs)
+{
+    return QProcess::execute(cProgram, aArgs) == 0;
+}
+
+// Types keys as xdotool names them: keysyms, "shift+1", or bare keycodes.
+bool type(const QStringList& aKeys)
+{
+    return run(QStringLiteral("xdotool"), QStringList {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("0")} + aKeys);
+}
+
+// A running game in an active window, its piece where it entered.
+struct Playing {
+    Playing()
+    {
+        g.w->show();
+        g.w->activateWindow();
+        bActive = QTest::qWaitForWindowActive(g.w.get());
+        g->cmdStart_Click();
+        // Gravity runs but does not fire during the test: the piece moves
+        // by the keys alone.
+        g->Timer1.setInterval(24 * 3600 * 1000);
+    }
+    fixture::Game g {{3, 3, 3, 3}};
+    bool bActive = false;
+};
+
+} // namespace
+
+class TestKeyboard : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup() { run(QStringLiteral("setxkbmap"), {QStringLiteral("us")}); }
+    void digitRow_data();
+    void digitRow();
+    void menuFromTheKeyboard();
+};
+
+void TestKeyboard::initTestCase()
+{
+    game::applyLook();
+    QCOMPARE(QGuiApplication::platformName(), QString("xcb"));
+    QVERIFY2(run(QStringLiteral("xdotool"), {QStringLiteral("version")}), "xdotool is missing: run tools/setup.sh");
+}
+
+void TestKeyboard::digitRow_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<QStringList>("keys"); // what is typed
+    QTest::addColumn<QString>("effect");
+    QTest::newRow("US: digit 1") << "us" << QStringList {"1"} << "left";
+    QTest::newRow("US: Shift+1 types !") << "us" << QStringList {"shift+1"} << "left";
+    QTest::newRow("US: Shift+3 types #") << "us" << QStringList {"shift+3"} << "right";
+    QTest::newRow("US: Shift+5 types %") << "us" << QStringList {"shift+5"} << "turn";
+    QTest::newRow("US: Shift+2 types @") << "us" << QStringList {"shift+2"} << "down";
+    QTest::newRow("US: Shift+4 types $, left out") << "us" << QStringList {"shift+4"} << "none";
+    QTest::newRow("US: keypad 1, Num Lock on") << "us" << QStringList {"KP_1"} << "left";
+    QTest::newRow("US: keypad 1, Num Lock off (End)") << "us" << QStringList {"KP_End"} << "left";
+    QTest::newRow("US: keypad 4, Num Lock on, left out") << "us" << QStringList {"KP_4"} << "none";
+    // Shift turns a keypad key to its other meaning; the game takes it as
+    // it is without Shift.
+    QTest::newRow("US: keypad 1, Shift, Num Lock on") << "us" << QStringList {"shift+KP_1"} << "left";
+    QTest::newRow("US: keypad 4, Shift, Num Lock on, left out") << "us" << QStringList {"shift+KP_4"} << "none";
+    QTest::newRow("US: keypad 4, Shift, Num Lock off (Left)") << "us" << QStringList {"shift+KP_Left"} << "left";
+    QTest::newRow("US: keypad 5, Shift, Num Lock off") << "us" << QStringList {"shift+KP_Begin"} << "turn";
+    // On the French layout the digit row types &, é, ", ', ( unshifted and
+    // the digits with Shift; keycodes 10 to 14 are its keys 1 to 5.
+    QTest::newRow("French: the row's 1 types &") << "fr" << QStringList {"10"} << "left";
+    QTest::newRow("French: the row's 3 types \"") << "fr" << QStringList {"12"} << "right";
+    QTest::newRow("French: the row's 5 types (") << "fr" << QStringList {"14"} << "turn";
+    QTest::newRow("French: the row's 2 types \u00e9") << "fr" << QStringList {"11"} << "down";
+    QTest::newRow("French: Shift with the row's 1 types 1") << "fr" << QStringList {"shift+10"} << "left";
+    QTest::newRow("French: the row's 4 types ', left out") << "fr" << QStringList {"13"} << "none";
+    QTest::newRow("French: ! has a key of its own, no digit") << "fr" << QStringList {"exclam"} << "none";
+}
+
+void TestKeyboard::digitRow()
+{
+    QFETCH(QString, layout);
+    QFETCH(QStringList, keys);
+    QFETCH(QString, effect);
+    QVERIFY(run(QStringLiteral("setxkbmap"), {layout}));
+    Playing p;
+    QVERIFY(p.bActive);
+    game::Form1& w = *p.g;
+    // Enter typed after the key pauses the game, which shows that the key
+    // has arrived.
+    QVERIFY(type(keys + QStringList {QStringLiteral("Return")}));
+    QTRY_COMPARE(fixture::runState(w), QString("Paused"));
+    QCOMPARE(int(w.nLR), effect == "left" ? -1 : effect == "right" ? 1 : 0);
+    QCOMPARE(int(w.nObjForm), effect == "turn" ? 2 : 1);
+    QCOMPARE(int(w.nUD), effect == "down" ? 15 : 16);
+}
+
+void TestKeyboard::menuFromTheKeyboard()
+{
+    Playing p;
+    QVERIFY(p.bActive);
+    game::Form1& w = *p.g;
+    QMenuBar* mb = w.menuBar();
+    auto untouched = [&] {
+        return w.nLR == 0 && w.nObjForm == 1 && w.nUD == 16 && fixture::runState(w) == QLatin1String("Running")
+               && w.Timer1.isActive();
+    };
+
+    // A tap of Alt: the menu bar takes the keys, the game none of them.
+    QVERIFY(type({"alt"}));
+    QTRY_VERIFY(mb->hasFocus());
+    QCOMPARE(mb->activeAction(), w.mnuFile->menuAction());
+    QVERIFY(type({"1", "3", "5", "2", "KP_1", "KP_2", "KP_End", "shift+1", "Right"}));
+    QTRY_COMPARE(mb->activeAction(), w.mnuView->menuAction());
+    QVERIFY(untouched());
+    QVERIFY(type({"Left", "Return"}));
+    QTRY_COMPARE(QApplication::activePopupWidget(), w.mnuFile);
+    QVERIFY(untouched());
+    QVERIFY(type({"Down"}));
+    QTRY_COMPARE(w.mnuFile->activeAction(), w.mnuFilePause);
+    QVERIFY(type({"Right"}));
+    QTRY_COMPARE(QApplication::activePopupWidget(), w.mnuView);
+    // Escape closes the menu, and again leaves the menu bar.
+    QVERIFY(type({"Escape"}));
+    QTRY_VERIFY(!QApplication::activePopupWidget() && mb->hasFocus());
+    QVERIFY(type({"Escape"}));
+    QTRY_VERIFY(!mb->hasFocus());
+    QVERIFY(untouched());
+    QVERIFY(type({"Right"}));
+    QTRY_COMPARE(int(w.nLR), 1);
+
+    // F10 makes the menu bar active and leaves it again.
+    QVERIFY(type({"F10"}));
+    QTRY_VERIFY(mb->hasFocus());
+    QVERIFY(type({"Left", "Down"}));
+    QTRY_COMPARE(QApplication::activePopupWidget(), w.mnuHelp);
+    QVERIFY(type({"Escape"}));
+    QTRY_VERIFY(!QApplication::activePopupWidget() && mb->hasFocus());
+    QVERIFY(type({"F10"}));
+    QTRY_VERIFY(!mb->hasFocus());
+    QVERIFY(type({"Left"}));
+    QTRY_COMPARE(int(w.nLR), 0);
+
+    // Alt and a menu's letter open it from the well; the game runs on.
+    QVERIFY(type({"alt+v"}));
+    QTRY_COMPARE(QApplication::activePopupWidget(), w.mnuView);
+    QVERIFY(untouched());
+    // Escape closes it to the menu bar, and again leaves that.
+    QVERIFY(type({"Escape"}));
+    QTRY_VERIFY(!QApplication::activePopupWidget() && mb->hasFocus());
+    QVERIFY(type({"Escape"}));
+    QTRY_VERIFY(!mb->hasFocus());
+    QVERIFY(type({"Return"}));
+    QTRY_COMPARE(fixture::runState(w), QString("Paused"));
+}
+
+QTEST_MAIN(TestKeyboard)
+#include "tst_keyboard.moc"
