@@ -898,9 +898,15 @@ void TestGame::enterAndShortcuts()
 
 void TestGame::levelChosenDuringGame()
 {
-    fixture::Game g({3, 3});
+    fixture::Game g({1, 3, 3});
     util::nStartLevel = 2;
     g->cmdStart_Click();
+    // A row cleared at level 2 shows 120 points and 1 row.
+    g->nUserFlash = false;
+    g.settle({"###....###"});
+    tickUntilLock(*g);
+    QCOMPARE(g->lblScore->text(), QString("120"));
+    QCOMPARE(g->lblLines->text(), QString("1"));
     util::nStartLevel = 9;
     // Neither the label nor the running level change at once.
     QCOMPARE(g->lblLevel->text(), QString("2"));
@@ -908,9 +914,12 @@ void TestGame::levelChosenDuringGame()
     g->mnuFileNewGame_Click();
     QCOMPARE(g->lblLevel->text(), QString("9"));
     // The score and rows labels keep their values until START.
-    g->nScore = 77;
+    QCOMPARE(g->lblScore->text(), QString("120"));
+    QCOMPARE(g->lblLines->text(), QString("1"));
     g->cmdStart_Click();
     QCOMPARE(g->lblLevel->text(), QString("9"));
+    QCOMPARE(g->lblScore->text(), QString("0"));
+    QCOMPARE(g->lblLines->text(), QString("0"));
     QCOMPARE(g->Timer1.interval(), 195);
 }
 
