@@ -738,6 +738,7 @@ void TestGame::keysByTheKeyItself_data()
     const int win = int(platform::KeySource::WindowsVk);
     const int sh = int(Qt::ShiftModifier);
     const int kp = int(Qt::KeypadModifier);
+    // clang-format off
     QTest::newRow("X11 US: Shift+1 types !") << x << int(Qt::Key_Exclam) << sh << 10u << 0x21u << 0x01u << "left";
     QTest::newRow("X11 US: Shift+2 types @") << x << int(Qt::Key_At) << sh << 11u << 0x40u << 0x01u << "down";
     QTest::newRow("X11 US: Shift+3 types #") << x << int(Qt::Key_NumberSign) << sh << 12u << 0x23u << 0x01u << "right";
@@ -763,6 +764,7 @@ void TestGame::keysByTheKeyItself_data()
     QTest::newRow("Windows US: Shift+1 types !") << win << int(Qt::Key_Exclam) << sh << 2u << 0x31u << 0u << "left";
     QTest::newRow("Windows French: the row's 1 types &") << win << int(Qt::Key_Ampersand) << 0 << 2u << 0x31u << 0u << "left";
     QTest::newRow("Windows French: the row's 4 types ', left out") << win << int(Qt::Key_Apostrophe) << 0 << 5u << 0x34u << 0u << "none";
+    // clang-format on
 }
 
 void TestGame::keysByTheKeyItself()

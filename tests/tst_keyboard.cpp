@@ -21,7 +21,8 @@ bool run(const QString& cProgram, const QStringList& aArgs)
 // Types keys as xdotool names them: keysyms, "shift+1", or bare keycodes.
 bool type(const QStringList& aKeys)
 {
-    return run(QStringLiteral("xdotool"), QStringList {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("0")} + aKeys);
+    return run(QStringLiteral("xdotool"),
+               QStringList {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("0")} + aKeys);
 }
 
 // A running game in an active window, its piece where it entered.

@@ -232,7 +232,7 @@ void TestScores::endSequence()
 
 void TestScores::gameBegunUnderTheCurtain_data()
 {
-    QTest::addColumn<int>("ticks");     // curtain ticks before the new game begins
+    QTest::addColumn<int>("ticks");    // curtain ticks before the new game begins
     QTest::addColumn<bool>("newGame"); // New Game first, as the button reads PAUSE before tick 21
     QTest::newRow("New Game and START at tick 1") << 1 << true;
     QTest::newRow("New Game and START at tick 20, before the reset") << 20 << true;
@@ -272,7 +272,8 @@ void TestScores::gameBegunUnderTheCurtain()
         QVERIFY(!g->aPreview[static_cast<std::size_t>(g->nObjNext)]->isHidden());
         QVERIFY(!g->ctlGrid1->isOverShown());
         for (int r = 1; r <= 20; ++r)
-            QVERIFY2(!g->ctlGrid21->cell(4, r).bShown, qPrintable(QStringLiteral("overlay row %1 at tick %2").arg(r).arg(tick)));
+            QVERIFY2(!g->ctlGrid21->cell(4, r).bShown,
+                     qPrintable(QStringLiteral("overlay row %1 at tick %2").arg(r).arg(tick)));
         QCOMPARE(fixture::runState(*g), QString("Running"));
         QVERIFY(g->mnuFilePause->isEnabled());
         QCOMPARE(nNameWindows, tick == 41 ? 1 : 0);

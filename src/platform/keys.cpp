@@ -27,14 +27,13 @@ int rowDigit(const QKeyEvent& event, KeySource source)
         const quint32 nVk = event.nativeVirtualKey();
         return nVk >= 0x30 && nVk <= 0x39 ? static_cast<int>(nVk - 0x30) : -1;
     }
-    case KeySource::QtKey:
-        break;
+    case KeySource::QtKey: break;
     }
     return -1;
 }
 
 // The keypad's keys by digit, as they arrive with Num Lock off.
-constexpr std::array<int, 10> kKeypadNavigation {Qt::Key_Insert, Qt::Key_End,   Qt::Key_Down, Qt::Key_PageDown,
+constexpr std::array<int, 10> kKeypadNavigation {Qt::Key_Insert, Qt::Key_End,   Qt::Key_Down,  Qt::Key_PageDown,
                                                  Qt::Key_Left,   Qt::Key_Clear, Qt::Key_Right, Qt::Key_Home,
                                                  Qt::Key_Up,     Qt::Key_PageUp};
 
@@ -72,12 +71,11 @@ KeySource hostKeySource()
 int virtualKey(const QKeyEvent& event, KeySource source)
 {
     int nKey = event.key();
-    const Qt::KeyboardModifiers mods = event.modifiers();
-    const bool bKeypad = mods.testFlag(Qt::KeypadModifier);
+    const bool bKeypad = event.modifiers().testFlag(Qt::KeypadModifier);
     if (!bKeypad) {
         if (const int nDigit = rowDigit(event, source); nDigit >= 0)
             return vk::kDigit0 + nDigit;
-    } else if (source == KeySource::Xkb && mods.testFlag(Qt::ShiftModifier)) {
+    } else if (source == KeySource::Xkb && event.modifiers().testFlag(Qt::ShiftModifier)) {
         nKey = unshiftedKeypadKey(nKey, (event.nativeModifiers() & kNumLockMask) != 0);
     }
     if (nKey >= Qt::Key_0 && nKey <= Qt::Key_9)
@@ -130,25 +128,26 @@ bool KeyPreview::eventFilter(QObject* watched, QEvent* event)
     auto* w = static_cast<QWidget*>(watched);
     if (w->window() != wWindow)
         return false;
-    const auto* k = static_cast<QKeyEvent*>(event);
-    if (k->key() == Qt::Key_F10 && (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !QApplication::activePopupWidget()) {
-        if (QMenuBar* mb = wWindow->findChild<QMenuBar*>()) {
+    const auto* pKey = static_cast<QKeyEvent*>(event);
+    if (pKey->key() == Qt::Key_F10 && (pKey->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier
+        && !QApplication::activePopupWidget()) {
+        if (QMenuBar* pMenuBar = wWindow->findChild<QMenuBar*>()) {
             // The menu bar has no call to make it active: it watches its
             // window for the override that a press of Alt alone sends, and
             // turns active, or inactive again, on the release. F10 sends it
             // that pair. A key event of Alt itself reads its modifiers with
             // Alt turned over, so the press is made without Alt to read as
             // Alt alone.
-            QKeyEvent press(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::NoModifier);
-            QCoreApplication::sendEvent(mb->window(), &press);
-            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
-            QCoreApplication::sendEvent(mb->window(), &release);
+            QKeyEvent ePress(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::NoModifier);
+            QCoreApplication::sendEvent(pMenuBar->window(), &ePress);
+            QKeyEvent eRelease(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+            QCoreApplication::sendEvent(pMenuBar->window(), &eRelease);
             return true;
         }
     }
     if (menuHasKeyboard())
         return false;
-    return fHandler(virtualKey(*k));
+    return fHandler(virtualKey(*pKey));
 }
 
 } // namespace platform

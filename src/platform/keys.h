@@ -27,9 +27,9 @@ inline constexpr int kNumpad0 = 96;
 
 // What a window system tells of the key itself, beside the character.
 enum class KeySource {
-    QtKey,      // nothing: the key as Qt names it (offscreen, tests, other systems)
-    Xkb,        // X11 and Wayland: the keycode, 10 to 19 on the digit row
-    WindowsVk,  // Windows: the virtual-key code, which is the key's own
+    QtKey,     // nothing: the key as Qt names it (offscreen, tests, other systems)
+    Xkb,       // X11 and Wayland: the keycode, 10 to 19 on the digit row
+    WindowsVk, // Windows: the virtual-key code, which is the key's own
 };
 // The source that the running platform offers.
 KeySource hostKeySource();

@@ -244,8 +244,11 @@ void Session::Impl::checkState()
     // The curtain's state over a running game: START with gravity on and no
     // pause behind it comes only of a flash let run on after a reset.
     if (w->timeEnd.isEnabled() && w->Timer1.isEnabled() && w->cmdStart->text() == kStart && !m.bGhost)
-        return fail(QStringLiteral("run state"), QStringLiteral("the curtain's reset over a running game: caption %1, Timer1 on, timeEnd on at tick %2")
-                                                     .arg(w->cmdStart->text()).arg(w->nEndTick));
+        return fail(
+            QStringLiteral("run state"),
+            QStringLiteral("the curtain's reset over a running game: caption %1, Timer1 on, timeEnd on at tick %2")
+                .arg(w->cmdStart->text())
+                .arg(w->nEndTick));
     if (w->mnuFilePause->isEnabled() != (w->cmdStart->text() == kPause))
         return fail(QStringLiteral("run state"), QStringLiteral("Pause is %1 with the caption %2")
                                                      .arg(w->mnuFilePause->isEnabled() ? "enabled" : "disabled", w->cmdStart->text()));
