@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The two commands: 'make run' builds and starts the game, 'make test' builds
 # and runs every test headless. Both first install what is missing.
 #   make run               the current build, kelvarin (1.2.1)

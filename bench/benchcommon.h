@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the game's benchmark and its floor probes share: the clock, counters
 // of repainted pixels and of processor time, the statistics of tick intervals
 // and the output. Every program prints one figure a line, "name value", and

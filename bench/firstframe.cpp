@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loaded into a program with LD_PRELOAD, this reports the program's start-up:
 // the time from the launcher's stamp to its first painted frame and its peak
 // resident memory half a second later, and then ends it (see FirstFrame). It

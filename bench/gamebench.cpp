@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game measured: the real main window, its real timers and event loop,
 // watched from outside through the timers' tick signals and an application
 // event filter. Nothing here changes how the game plays; the harness only

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The benchmark's figures that do not depend on the machine's speed, checked
 # against their floors measured the same way in the same build:
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The floors: the least Qt needs for each job the game does, measured the
 // same way as the game. Nothing here links the game.
 //

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The benchmark: builds the release configuration in build/bench, measures
 # the game's own program beside the floors (bench/probes.cpp) RUNS times and
 # prints one table, each figure's median with its range, the floor's, the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Debian package: 'cpack -G DEB' in a build folder (or 'make package')
 # makes kelvarin-qx_<version>_<arch>.deb with both programs, their desktop
 # entries, the icons and the metainfo under /usr.

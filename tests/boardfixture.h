@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Boards drawn as text for tests: rows top first as on screen, '#' settled
 // and '.' free, ten characters for columns 1-10; the last string is row 1.
 #pragma once

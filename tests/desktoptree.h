@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the desktop expects of an installed tree, shared by the install and
 // the package tests: the files below the prefix (/usr in the package), the
 // emblem as the icons must show it, and running the outside tools.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A main window for tests: an in-memory store, a scripted piece sequence and
 // helpers to read the run state and to set up boards.
 #pragma once

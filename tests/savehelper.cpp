@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A game process for the store tests, run on an INI file:
 //   savehelper run <file> [play]   start the game, print what it read, play
 //                                  a game to its high-score check if asked,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Two full sets of stored values, for the tests that kill a saving game: the
 // values a store holds before the save and the ones the game saves. They
 // differ in every key, and the new name is long, so that a save takes long

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 # Reads the game the way a screen reader does, over the desktop's
 # accessibility bus, and prints what it found as one JSON object.
 #

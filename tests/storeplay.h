@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One quick game through the main window's handlers, for tests of the
 // settings store and for the save helper: with squares only (the random
 // source must draw type 2), five squares side by side clear the two bottom

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What assistive tools are given, read through QAccessible as a screen reader
 // reads it: the high-score rows for a table of stores in both builds, the
 // announcements of a game, and a tree holding only what the windows show.

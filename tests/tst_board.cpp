@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The well's rules without a window: the grid, the piece table, collision,
 // margins and locking.
 #include "board/grid.h"

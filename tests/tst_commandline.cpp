@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two programs' command line, run as a player runs them: --help and
 // --version answer without a display, a wrong option or an argument is refused
 // with the usage, Qt's own options reach Qt, and a display that cannot be

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The four small windows driven as the player drives them: keys to the widget
 // that has the focus, clicks, the close box, and message boxes answered from a
 // zero-delay timer that finds the modal window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two well displays: the board display against the board's own row
 // removal, the overlay's covers and curtain, and what the well looks like
 // when grabbed, checked by colour at cell centres.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Random play against the main window's invariants (see driver/driver.h).
 //
 // KQ_DRIVER_EVENTS (default 200000) and KQ_DRIVER_GAMES (default 500) bound

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How a game process ends, and what its store holds afterwards: signals end
 // it in order, a kill loses nothing the player saw recorded, two copies on
 // one store keep both players' scores and options, and a store that is not

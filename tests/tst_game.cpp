@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Play through the window's own handlers: timer ticks, clicks, keys and menu
 // actions, with a scripted piece sequence. Checks the fields, the counters,
 // the timers and what the displays and sprites show.

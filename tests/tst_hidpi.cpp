@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The windows on a screen of device pixel ratio 2 (the test runs with
 // QT_SCALE_FACTOR=2): twice the size in device pixels, and drawn at that
 // resolution, so cell outlines, pictures and text stay sharp instead of

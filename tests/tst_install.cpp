@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The installation: 'cmake --install' of this build into a scratch prefix
 // puts both programs, their desktop entries, the icons and the metainfo where
 // the desktop looks for them, and the desktop's own validators accept them.

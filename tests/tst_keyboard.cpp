@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keys from a real keyboard on a real X server (the test runs under its own,
 // started by xvfb-run): the digit row with and without Shift on a US and on a
 // French layout, where the digits need Shift, and the menu bar worked from the

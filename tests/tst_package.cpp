@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Debian package: CPack makes it from this build, and unpacked with
 // 'dpkg -x' into a scratch root it puts every file under /usr where the
 // desktop and the distribution look for it, names the libraries and fonts the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pieces seen four ways must agree: the cells the collision test reads,
 // the cells a lock writes, the cells the board display shows and the squares
 // the sprite shows where the window places it. Also the sprites' turning.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The end of a game and the high-score table, as the main window drives
 // them: the curtain over its 41 ticks, MakeList for both builds, the table
 // window and the option menus.

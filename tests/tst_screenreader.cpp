@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real program read over the desktop's accessibility bus, as a screen
 // reader reads it: a display of its own (xvfb-run), a private session bus
 // (dbus-run-session) with the accessibility bus it starts, and an AT-SPI

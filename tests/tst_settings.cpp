@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading and saving the settings: the first run, the stored values, the rule
 // for values an edited store may hold, saving on Exit and on the close box,
 // and a real INI file that a run without changes leaves as it was.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A game killed while it saves its settings leaves the store whole: it
 // holds the values from before the save or the saved ones, never a mix of
 // the two and never an empty or half-written file. Real processes of the

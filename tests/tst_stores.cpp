@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game on settings files that an editor, a disk or a careless hand has
 // spoiled. Each is started, played to its high-score check and closed; none
 // may crash or hang. Values are read by the rule for bad values, every good

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game timer in a real event loop: when it ticks, when it does not, and
 // how it catches up after the loop was held up. The bounds are wide (a 5 ms
 // timer given half a second), so that only a timer that is wrong can fail.

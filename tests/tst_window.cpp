@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window as it stands after start-up: its children at their places,
 // the menu, the welcome state, and both builds' captions.
 #include "gamefixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Renders the game's emblem to the PNG icons of the hicolor theme, one per
 // size, from the same vector drawing that the window icon uses.
 //

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds targets of a build folder in a few lines: one to say what is built,
 # the progress counting up in place on a terminal, and the compiler's own
 # words (warnings, errors) in full. Make's directory lines and the steps of a

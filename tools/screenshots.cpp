@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Renders the main window in its states and the four small windows to PNG
 // files, for the README and the metainfo. A scripted game is played through
 // the window's own handlers, offscreen, so the pictures show the real code.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what building, running and testing the game needs on Debian 12,
 # and only what is missing: apt-get through sudo when not root, with
 # 'apt-get update' first.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kelvarin-1.2: the earlier build, which differs only in its high-score handling.
 #include "game/run.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kelvarin: the current build, 1.2.1.
 #include "game/run.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The piece table. Types: 1 straight, 2 square, 3 T, 4 and 5 the mirrored
 // L-shapes, 6 and 7 the mirrored Z-shapes.
 #include "board/catalogue.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The seven pieces as the board sees them: for every type and rotation form,
 // its four cells as offsets from the anchor, its row correction nUDc and its
 // wall margins L and R.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cell array of the well. Rows 20-24 are never moved by GridDrop: a piece
 // never settles above row 19, so row 20 is always free and closes the column.
 #include "board/grid.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cell array of the well and the procedures that change it.
 //
 // Columns 1-10 and rows 1-24 are the play area, rows counting up from the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Collision, margins and locking over the piece table.
 #include "board/piece.h"
 

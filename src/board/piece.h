@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Collision, wall margins and locking of a piece on the grid.
 //
 // A piece stands at anchor column nLR + 5 and anchor row b (its lowest row).

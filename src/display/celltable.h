@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cells of a well display: columns 1 to NCols from the left, rows 1 to
 // NRows counting up from the bottom. A position outside the table asserts in
 // debug builds and in every build reaches a spare cell, never memory outside

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Board display. Operations repaint only the cells they change.
 #include "display/ctlgrid.h"
 

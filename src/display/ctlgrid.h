@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The board display: a picture of the well's settled cells, 10 columns by 24
 // rows, plus the game-over panel and three words of invitation. It knows
 // nothing of the board; the main window tells it of every change in the

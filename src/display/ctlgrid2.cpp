@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Overlay display. Operations repaint only the rows they change.
 #include "display/ctlgrid2.h"
 

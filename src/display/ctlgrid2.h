@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The overlay display: 10 x 20 cells laid over the lower 20 rows of the board
 // display and stacked in front of it. A shown cell hides whatever lies behind
 // it; the game uses it for blinking rows (gFlash), the pause cover with its

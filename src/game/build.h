@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What tells the two builds apart. Both programs run the same code; the main
 // window reads these points where the builds differ.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The end of a game: over 41 ticks of 20 ms a curtain of grey rows rises from
 // the bottom of the well, the well is reset behind it on tick 21 and the
 // curtain is taken away again from the bottom up; on the last tick the final

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window: its children at their places, the menu, start-up and
 // shut-down. Children are made in stacking order, back to front: the
 // rectangles, the right-hand panel, the falling-piece sprites, the board

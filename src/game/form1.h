@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window, which is the game: its fields are the whole game state and
 // its procedures are the flow of play. The procedures are spread over one file
 // per subject: spawn.cpp (new pieces and gravity), scoring.cpp, lines.cpp

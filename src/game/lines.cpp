@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Full rows. LineCheck empties them in the board at once; the board display
 // keeps drawing them until the removal is finished, after the flash (eight
 // ticks of 140 ms, the rows covered on the odd ticks) or at once.

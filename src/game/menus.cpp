@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Options and Help menus. The menu has already toggled an option's tick
 // when its handler runs; the handler makes the game follow the tick.
 #include "game/form1.h"

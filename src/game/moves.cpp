@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player's moves and turns, and the board queries they use.
 //
 // Every move is decided on the board and then mirrored on the sprite. The

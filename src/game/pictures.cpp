@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pictures drawn with QPainter. Cells are drawn as in the well: a fill with a
 // thin dark outline.
 #include "game/pictures.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's pictures, drawn from the game's own cells and colours as vectors,
 // so that they are sharp at any pixel ratio: the welcome picture, the small
 // emblem at the top-left corner of the main window, and the window icon.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Program start: the command line, the display, the Fusion style with its own
 // palette, the settings store, and the main window centred on the screen.
 #include "game/run.h"

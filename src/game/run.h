@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Program start: the application object, its look, and the main window.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Offering a final score to the high-score table, and the table window.
 //
 // The game runs on behind the name-entry window, so a second game may end

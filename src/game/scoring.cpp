@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Score, rows and level. Points for a lock are taken at the level before any
 // change the same lock brings; the level follows the rows cleared in tens and
 // is taken only where it lies above the starting level, which the level

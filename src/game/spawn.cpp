@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // New pieces and gravity: NextObj draws the next piece, NewObj brings it into
 // the well (or ends the game when its place is taken), oDown moves the falling
 // piece one row down or locks it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // START/PAUSE, New Game and the reset of the well.
 //
 // START/PAUSE reads the run state from what the window shows: the welcome

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading and saving the settings: the main window's side of the store. The
 // rules for the stored texts and the merge of a save are in scores/.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sprite tables and painting. Each table lists the squares by local cell and
 // the squares of each form, in the piece table's order of forms, whose turn
 // rule the sprites follow; a square that every form shows is never hidden.

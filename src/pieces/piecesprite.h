@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The seven piece sprites: small controls that draw one piece in one of its
 // rotation forms and know nothing of the board or of their own place.
 //

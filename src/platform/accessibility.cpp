@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Counters, the widgets assistive tools see, and announcements.
 //
 // A factory gives the game's marked widgets an interface that lists only

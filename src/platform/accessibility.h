@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What assistive tools are told: counters that read as "Score 1200", which
 // widgets they see at all, and announcements of what a player would
 // otherwise only see happen in the well.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cached cell pictures, keyed by colour pair and pixel ratio. The game draws
 // with a handful of colour pairs, so the cache is a short list searched in
 // order; it is looked up for every cell of every repaint and must cost next

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One cell of the well as a picture: a 28 x 28 square in a fill colour with a
 // one-pixel outline. Cells are blitted from a cached picture of each colour
 // pair, drawn at the screen's device pixel ratio so that they stay sharp.

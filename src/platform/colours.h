@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's colours, named once.
 #pragma once
 

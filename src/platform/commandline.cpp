@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the command line with Qt's parser, before any application object.
 // Qt's options must be known to the parser, or it would refuse them as
 // unknown; they are listed here and hidden from the help.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The programs' command line. It is read before the application object
 // exists, so that --help and --version answer without a display; Qt's own
 // options (-platform, -display, -style and the rest) are accepted and left in

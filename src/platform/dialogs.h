@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small fixed windows sized by their outer size in twips, border and caption
 // bar included, as the game's windows are designed; Qt sizes a window by its
 // client area, so the border is taken off here, in one place.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The display's opening watched through Qt's message handler: Qt reports a
 // platform it cannot start with a fatal message and aborts once the handler
 // returns, so the handler ends the program itself before that.

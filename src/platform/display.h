@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening the display. When Qt's platform plugin cannot connect, Qt ends the
 // program with abort() after a screenful of advice on reinstalling it. While
 // a DisplayOpening lives, Qt's messages are held back and that ending becomes

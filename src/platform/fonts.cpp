@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Font fallbacks: the weight of the fallback follows the face asked for, so a
 // missing "Arial Black" still looks heavy rather than merely bold.
 #include "platform/fonts.h"

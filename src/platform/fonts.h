@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The typeface of the game. "Arial Black" is asked for first; where it is
 // missing, Inter Black, Inter and Liberation Sans stand in, in that order.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Key mapping and the window's key preview, an application-wide event filter
 // that acts on key presses addressed to any widget of its window.
 #include "platform/keys.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Key codes. The key handler is written on the classic virtual-key codes
 // (arrows 37-40, End 35, Page Down 34, Clear 12, digits 48-57, keypad digits
 // 96-105, Enter 13); this maps a Qt key event onto them by the key pressed,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The notice box: a modeless QMessageBox that deletes itself on closing.
 #include "platform/notice.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A notice to the player that does not wait for an answer: a message box
 // with a warning icon and OK, shown beside its owner without blocking it or
 // the game, and gone once closed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The painted icon's engine: a picture per size and mode, drawn when first
 // asked for and kept, so asking again costs a lookup.
 #include "platform/paintedicon.h"

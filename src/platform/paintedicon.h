@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An icon drawn by a paint function at whatever size it is asked for, once
 // per size, rather than drawn at every size when it is made: a program that
 // shows no icon (or one size of it) pays for no other size.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Random sources. SystemRandom mixes several words of std::random_device into
 // its seed, so two runs started in the same second still differ.
 #include "platform/random.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The source of chance: uniform numbers r with 0 <= r < 1. The game draws
 // through one seam (util::Rnd), which tests point at a scripted source.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Settings store over QSettings. Every value goes in and out as text, so a
 // value reads back exactly as it was written whatever characters it holds.
 #include "platform/settingsstore.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The per-user settings store: text values addressed by application key,
 // section and key. Reading an absent key gives empty text.
 //

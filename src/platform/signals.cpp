@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The signal handler and its socket pair. The handler does nothing but a
 // write, which is safe in a handler; everything else runs on the event loop.
 #include "platform/signals.h"

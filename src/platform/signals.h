@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ending in order on a signal. Left to themselves SIGTERM (a logout or a
 // shutdown without a session manager, kill), SIGHUP (the terminal closed)
 // and SIGINT (Ctrl+C) end the process at once, with nothing saved and no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The length-limited text box: every way text enters it is weighed against
 // the limit before QLineEdit takes it.
 #include "platform/textbox.h"

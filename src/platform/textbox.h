@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A one-line text box with a maximum length for what the user enters. The
 // limit holds for typing, pasting, the middle-click paste and input methods,
 // but never shortens a text the program sets.

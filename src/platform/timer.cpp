@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Game timer, started and stopped to follow its two properties. The kernel
 // timer is made at the first start and then only armed and disarmed: arming
 // it again also drops any expiry that the loop has not read yet, so a tick

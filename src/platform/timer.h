@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A game timer. Being enabled and having an interval are separate properties,
 // and it ticks only while it is enabled with an interval above 0: an interval
 // of 0 means no ticks (a bare QTimer would fire on every pass of the loop).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Screen lengths. Every place and size in the game is written in twips
 // (1/1440 inch) and converted here, at 15 twips to one logical pixel, so a
 // 420-twip cell is 28 pixels. Qt's device pixel ratio scales from there.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shape and FrameBox painting, the masking of a child and the opaque claims.
 #include "platform/widgets.h"
 

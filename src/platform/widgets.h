@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plain building blocks of the game's windows: a filled rectangle and a
 // framed panel, both placed in twips by their owners; the masking and painting
 // of masked children, and who claims to paint opaquely where children move.

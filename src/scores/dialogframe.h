@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the four small windows share besides their fixed border
 // (platform/dialogs.h): the black background and the making of their labels
 // and buttons. Places of controls are in twips inside the client area.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The about window's layout. Sprite places may be negative: those sprites
 // stand partly above or left of the client area and show cut.
 #include "scores/frmabout.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The about window: the program's name and build over a heap of piece
 // sprites, some cut by the window's edges. Opened modal from the Help menu;
 // Enter, Escape and the close box close it, and nothing in it is kept.

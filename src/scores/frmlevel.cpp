@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The starting-level window. An entry reads "LEVEL  n", the word and two
 // spaces before the digits; the level is read back from the entry's text.
 #include "scores/frmlevel.h"

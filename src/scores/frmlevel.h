@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The starting-level window: a list of the levels 0 to 15, opened modal from
 // the Options menu. Only "&OK" (or Enter) takes the chosen level; closing the
 // window any other way leaves util::nStartLevel as it was.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The high-score table window: its layout, the copying of the table into the
 // labels, and the clearing of the table.
 #include "scores/frmscore.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The high-score table window: four ranks of name and score on a silver
 // panel, shown modeless beside the main window.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The name-entry window.
 #include "scores/frmscorename.h"
 

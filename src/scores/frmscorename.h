@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The name-entry window, opened modal when a final score reaches the table.
 // It cannot be cancelled: however it closes, util::cPlayerName takes the text
 // of its box, once per closing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ranking and entering scores. The table is never sorted: an entry goes in
 // at its rank, so a table the game filled stays in order.
 #include "scores/highscores.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The high-score table's rules over plain data: which rank a final score
 // takes, and its entry into the table.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The merge of one window's changes into the store's values.
 #include "scores/keeping.h"
 

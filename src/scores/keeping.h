@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Saving what one copy of the game changed without losing what another copy
 // saved meanwhile: each save reads the store under its lock and merges.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The option and level rules.
 #include "scores/options.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rules of the Options menu and the starting-level window over plain
 // data: what switching the preview shows, and how a level entry reads.
 #pragma once

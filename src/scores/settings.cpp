@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kept values and their stored texts.
 #include "scores/settings.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the game keeps in the settings store, and the rules that turn the
 // store's texts into values and back. Plain data: no window is needed.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The random seam and the reading of scores.
 #include "scores/util.h"
 

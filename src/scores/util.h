@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Program-wide values that the main window shares with the small windows:
 // the starting level, the player name, the last final score and the
 // high-score table, and the one seam through which the game draws chance.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The driver's public face: sessions played and replayed, the shrinking of a
 // failing run, and the figures a run sums.
 #include "driver/engine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A randomized driver for the main window. From a seed it opens a session (a
 // main window on a fresh store) and plays a long run of events through the
 // paths the player and the event loop take: timer ticks, keys, clicks, menu

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The driver's engine, shared by its files: the key table, the answers it
 // plays, the shadow model and the session's inner state. session.cpp plays
 // the events and answers the small modal windows, model.cpp follows each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text form of a list of events: one letter a kind, the argument after it
 // and "*n" for n equal events in a row, so that a failing run fits in one line.
 #include "driver/driver.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The invariants checked after every event: the well, the board display, the
 // falling sprite, the counters, the high-score table and the run state, each
 // against the model and against each other. The first failure is kept.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shadow model: what each event played does to the well, the counters,
 // the options and the high-score table, worked out from the window as it was
 // before the event, and compared with the window by the invariants.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Playing a session: the window opened on a seeded store, the events drawn
 // or replayed and sent along the player's paths, and the small modal windows
 // answered as they open. After each event the model follows it (model.cpp).

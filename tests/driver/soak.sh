@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A long run of the random driver: the events are shared out over parallel
 # processes, each with a seed of its own, one more process plays a single
 # window through many games, and the figures are summed at the end.
