@@ -43,7 +43,8 @@ platform::ProgramText commandLineText(const Build& build)
                                "  Down, keypad 2, digit 2    one row down, while the game runs\n"
                                "  Enter                      START / PAUSE\n"
                                "  Ctrl+P                     pause\n"
-                               "  Ctrl+N                     new game")
+                               "  Ctrl+N                     new game\n"
+                               "  Alt or F10                 the menu bar; the keys then work the menus")
                                .arg(cVersion, cNote);
     auto fMore = [] {
         return QStringLiteral("\n"
