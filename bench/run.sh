@@ -105,6 +105,7 @@ if [ "${1:-}" = --phase ]; then
 fi
 
 command -v xvfb-run >/dev/null || { echo "bench: xvfb-run is missing (package xvfb)" >&2; exit 1; }
+command -v dbus-run-session >/dev/null || { echo "bench: dbus-run-session is missing (package dbus-daemon)" >&2; exit 1; }
 cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j "$(nproc)" --target kq_gamebench kq_probe kq_firstframe kelvarin >/dev/null
 
@@ -146,8 +147,14 @@ for r in $(seq 1 "$runs"); do
     xvfb "$0" --phase timing "$d"
     xvfb "$0" --phase cpu "$d"
     xvfb "$0" --phase keys "$d"
+    # Each start under X gets a session bus, as a desktop session has. Without
+    # one, the first program in each new X server to ask Qt for the bus (a
+    # menu bar does, for a global menu) makes the D-Bus library start one for
+    # that display (dbus-launch --autolaunch, where it is installed): some
+    # 20 ms that the program started first, the game, would pay, and the
+    # floor after it not.
     for k in 1 2 3; do
-        xvfb "$0" --phase startup "$d.s$k"
+        xvfb dbus-run-session -- "$0" --phase startup "$d.s$k"
         QT_QPA_PLATFORM=offscreen "$0" --phase startup "$d.o$k"
     done
     QT_QPA_PLATFORM=offscreen "$0" --phase repaint "$d"
