@@ -14,26 +14,26 @@ Kept merged(const Kept& kStored, const Kept& kNow, const Changes& c, EntryRule r
     k.bFlash = pick(kNow.bFlash, c.kBase.bFlash, kStored.bFlash);
     k.bPre = pick(kNow.bPre, c.kBase.bPre, kStored.bPre);
     k.cName = pick(kNow.cName, c.kBase.cName, kStored.cName);
-    // The table the window's own clear and entries make of the one it last
-    // saved. When its table is that, the store's table gets the same clear
-    // and entries; a table changed in any other way is the window's whole.
-    Table aOwn = c.bCleared ? clearedTable() : c.kBase.aTable;
-    for (const util::ScoreEntry& e : c.aEntered)
-        enterScore(aOwn, e, rule);
-    if (kNow.aTable == aOwn) {
-        k.aTable = c.bCleared ? clearedTable() : kStored.aTable;
+    // The window's own clear and entries, made over a table. When the
+    // window's table is what they make of the one it last saved, the store's
+    // table gets the same; a table changed in any other way is the window's
+    // whole.
+    auto replay = [&](Table a) {
+        if (c.bCleared)
+            a = clearedTable();
         for (const util::ScoreEntry& e : c.aEntered)
-            enterScore(k.aTable, e, rule);
-    } else {
-        k.aTable = kNow.aTable;
-    }
+            enterScore(a, e, rule);
+        return a;
+    };
+    k.aTable = kNow.aTable == replay(c.kBase.aTable) ? replay(kStored.aTable) : kNow.aTable;
     return k;
 }
 
 SaveResult saveMerged(platform::SettingsStore& store, const Kept& kNow, const Changes& c, EntryRule rule, int nWaitMs)
 {
     SaveResult r;
-    r.bLocked = store.lockForSave(kApp, nWaitMs);
+    // Without the lock the store has said so, and the save goes on.
+    store.lockForSave(kApp, nWaitMs);
     const bool bFirstGone = store.read(kApp, kStartup, QStringLiteral("First")).isEmpty();
     const Kept kStored = bFirstGone ? c.kBase : readKept(store);
     r.kWritten = merged(kStored, kNow, c, rule);

@@ -31,9 +31,8 @@ struct Changes {
 Kept merged(const Kept& kStored, const Kept& kNow, const Changes& c, EntryRule rule);
 
 struct SaveResult {
-    bool bSaved = false;  // the store took the values
-    bool bLocked = false; // under the store's lock
-    Kept kWritten;        // what was written
+    bool bSaved = false; // the store took the values
+    Kept kWritten;       // what was written
 };
 
 // How long a save waits for another copy's save to end.
