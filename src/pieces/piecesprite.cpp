@@ -68,6 +68,7 @@ void PieceSprite::showForm(int nFormToShow)
         bNew[static_cast<std::size_t>(n)] = true;
     if (bNew != bShown) {
         bShown = bNew;
+        const QRect rBefore = rShownBounds;
         // The sprite has no mask: it paints only its squares, and a repaint
         // that meets it is one rectangle it can copy its cells into at once,
         // where a mask would make it several to clip to one by one.
@@ -77,7 +78,15 @@ void PieceSprite::showForm(int nFormToShow)
             aShownRects.emplace_back(c * platform::kCellPixels, QSize(platform::kCellPixels, platform::kCellPixels));
             rShownBounds |= aShownRects.back();
         }
-        update();
+        // The turn is repainted where the sprite stands now, in its host's
+        // coordinates. A repaint asked of the sprite itself would travel with
+        // it when the piece moves before the frame is painted, and the old
+        // form's squares would stay on screen at the place the piece left.
+        QWidget* host = parentWidget();
+        if (host && isVisible())
+            host->update(rBefore.united(rShownBounds).translated(pos()));
+        else
+            update();
     }
 }
 
