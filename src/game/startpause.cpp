@@ -59,8 +59,14 @@ void Form1::cmdStart_Click()
             // A curtain still running belongs to the game before. It goes on
             // only to offer that game's score: the overlay is cleared below,
             // and the curtain draws and resets nothing of this game.
-            if (timeEnd.isEnabled())
+            if (timeEnd.isEnabled()) {
                 bGameUnderCurtain = true;
+                // The rows the curtain has shown get the cover's colours back
+                // at once. Only hidden, they would show light grey under this
+                // game's pause cover and in its flashes.
+                for (int r = 1; r <= display::ctlGrid2::kRows; ++r)
+                    ctlGrid21->gLine(2, static_cast<std::int16_t>(r));
+            }
             Timer1.setInterval(lSpeed(util::nStartLevel));
             NextObj();
             NewObj();
