@@ -8,6 +8,7 @@
 #include "platform/paintedicon.h"
 
 #include <QPainter>
+#include <QPixmap>
 
 namespace game {
 
@@ -30,9 +31,28 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        // Drawn once at the widget's size and copied from there at every
+        // repaint. Antialiased edges drawn afresh under the clip of a partial
+        // repaint can come out a shade apart from those of a whole one, and
+        // the screen would show seams where one repaint met another.
+        const qreal dRatio = devicePixelRatioF();
+        const QSize szDevice = (QSizeF(size()) * dRatio).toSize();
+        if (pmPicture.size() != szDevice || pmPicture.devicePixelRatio() != dRatio) {
+            pmPicture = QPixmap(szDevice);
+            pmPicture.setDevicePixelRatio(dRatio);
+            pmPicture.fill(Qt::transparent);
+            QPainter pp(&pmPicture);
+            draw(pp);
+        }
+        QPainter p(this);
+        p.drawPixmap(0, 0, pmPicture);
+    }
+
+private:
+    void draw(QPainter& p) const
+    {
         // A little well of 12 x 6 cells: a settled stack with one full row,
         // its neighbours scattered, and a T piece on its way down.
-        QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const qreal s = std::min(width() / 13.0, height() / 7.0);
         const qreal x0 = (width() - 12 * s) / 2;
@@ -59,6 +79,8 @@ protected:
         for (const auto& o : aT)
             cell(p, QRectF(x0 + (o[0] + 1) * s, y0 + (o[1] + 0.2) * s, s, s), colours::kLightGrey);
     }
+
+    QPixmap pmPicture; // the picture at the widget's size and pixel ratio
 };
 
 } // namespace
