@@ -36,13 +36,15 @@ run: build
 # the random driver in a build with AddressSanitizer,
 # LeakSanitizer and UBSan, halting at the first report; 'make test-asan' runs
 # that part alone. 'make soak' is the long driver run (SOAK_EVENTS events over
-# SOAK_PROCS processes from SOAK_SEED on, and one window for SOAK_GAMES games).
+# SOAK_PROCS processes from SOAK_SEED on, SOAK_FRAME_EVENTS more with every
+# painted frame checked, and one window for SOAK_GAMES games).
 ASAN_DIR := build/asan
 SANITIZERS := ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 SOAK_EVENTS ?= 10000000
 SOAK_PROCS ?= $(JOBS)
 SOAK_SEED ?= $(shell date +%s)
 SOAK_GAMES ?= 5000
+SOAK_FRAME_EVENTS ?= 400000
 
 .PHONY: test-package test-asan soak
 
@@ -67,7 +69,7 @@ test-asan: setup
 soak: setup
 	@cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DKQ_SANITIZE=ON >/dev/null
 	@cmake --build $(ASAN_DIR) -j $(JOBS) --target tst_driver
-	@$(SANITIZERS) tests/driver/soak.sh $(ASAN_DIR) $(SOAK_EVENTS) $(SOAK_SEED) $(SOAK_PROCS) $(SOAK_GAMES)
+	@$(SANITIZERS) tests/driver/soak.sh $(ASAN_DIR) $(SOAK_EVENTS) $(SOAK_SEED) $(SOAK_PROCS) $(SOAK_GAMES) $(SOAK_FRAME_EVENTS)
 
 clean:
 	rm -rf build

@@ -11,6 +11,7 @@
 
 #include "platform/fonts.h"
 
+#include <QDir>
 #include <QLabel>
 
 #include <QTest>
@@ -56,11 +57,18 @@ void report(const char* cWhat, std::uint64_t nSeed, const driver::Figures& f, lo
           f.nLocks, f.nLines, f.aClears[1], f.aClears[2], f.aClears[3], f.aClears[4], f.nModals, nViolations);
 }
 
+// Where the pictures of a frame that differs from the game's state go.
+QString picturesDir()
+{
+    return qEnvironmentVariable("KQ_DRIVER_PICTURES", QDir::tempPath() + QStringLiteral("/kq-frames"));
+}
+
 // Shrinks a failure of a session and says how to play it again.
 QByteArray explain(std::uint64_t nSession, const std::vector<driver::Event>& aLog, const driver::Failure& f)
 {
     const std::vector<driver::Event> aShort = driver::shrink(nSession, aLog, f.cCheck, 3000);
     driver::Session again(nSession);
+    again.savePicturesIn(picturesDir());
     const std::optional<driver::Failure> g = again.replay(aShort);
     const driver::Failure& shown = g ? *g : f;
     return QStringLiteral("%1 after event %2 of session %3: %4\n"
@@ -95,6 +103,7 @@ private slots:
     void foundFaults_data();
     void foundFaults();
     void randomSessions();
+    void framesShowWhatTheGameHolds();
     void thousandGamesKeepMemoryFlat();
     void replayFromEnvironment();
 };
@@ -172,6 +181,36 @@ void TestDriver::randomSessions()
     report("random sessions", nSeed, total, 0);
 }
 
+void TestDriver::framesShowWhatTheGameHolds()
+{
+    // Random play in which the window paints as the event loop lets it, after
+    // one event or a few, and every frame the screen holds is compared with a
+    // picture of what the game holds.
+    const long nEvents = envLong("KQ_DRIVER_FRAME_EVENTS", 40000);
+    const std::uint64_t nSeed = envSeed("KQ_DRIVER_SEED", 20240611) ^ 0xF4A3E;
+    driver::Figures total;
+    for (long i = 0; total.nEvents < nEvents; ++i) {
+        const std::uint64_t nSession = driver::sessionSeed(nSeed, i);
+        const long nLength = 1000 + static_cast<long>(nSession % 6000);
+        driver::Session s(nSession);
+        s.checkFrames(true);
+        s.savePicturesIn(picturesDir());
+        std::optional<driver::Failure> f = s.run(nLength, LONG_MAX);
+        if (!f) {
+            s.finish();
+            f = s.failure();
+        }
+        total += s.figures();
+        if (f) {
+            report("frames", nSeed, total, 1);
+            QFAIL(explain(nSession, s.log(), *f).constData());
+        }
+    }
+    report("frames", nSeed, total, 0);
+    qInfo("driver: frames, seed %llu: %ld frames compared with the game's state",
+          static_cast<unsigned long long>(nSeed), total.nFrames);
+}
+
 void TestDriver::thousandGamesKeepMemoryFlat()
 {
     // One window plays game after game, as in a long evening of play. After
@@ -225,6 +264,7 @@ void TestDriver::replayFromEnvironment()
     const std::optional<std::vector<driver::Event>> aEvents = driver::decode(cReplay.section(QLatin1Char('/'), 1));
     QVERIFY2(bOk && aEvents, "KQ_DRIVER_REPLAY is not seed/events");
     driver::Session s(nSession);
+    s.savePicturesIn(picturesDir());
     const std::optional<driver::Failure> f = s.replay(*aEvents);
     report("replay", nSession, s.figures(), f ? 1 : 0);
     if (f)

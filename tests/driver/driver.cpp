@@ -17,6 +17,7 @@ Figures& Figures::operator+=(const Figures& f)
     nLines += f.nLines;
     nLocks += f.nLocks;
     nModals += f.nModals;
+    nFrames += f.nFrames;
     for (int k = 1; k <= 4; ++k)
         aClears[k] += f.aClears[k];
     nSessions += f.nSessions;
@@ -53,6 +54,16 @@ std::optional<Failure> Session::run(long nEvents, long nGames)
 void Session::keepLog(bool bKeep)
 {
     d->bKeepLog = bKeep;
+}
+
+void Session::checkFrames(bool bCheck)
+{
+    d->bFrames = bCheck;
+}
+
+void Session::savePicturesIn(const QString& cDir)
+{
+    d->cPictureDir = cDir;
 }
 
 void Session::finish()

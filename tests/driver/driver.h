@@ -35,6 +35,7 @@ enum class Kind : std::uint8_t {
     CloseTable, // OK on the table window, if it is open
     Clear,      // Clear Scores on the table window, if it is open
     Answer,     // the answer to the small window that is open, nArg choosing it
+    Paint,      // the event loop paints what the events since the last paint changed
 };
 
 struct Event {
@@ -55,6 +56,7 @@ struct Figures {
     long nLines = 0;      // rows removed
     long nLocks = 0;      // pieces locked
     long nModals = 0;     // small modal windows answered
+    long nFrames = 0;     // painted frames compared with the game's state
     long aClears[5] {};   // removals of 1, 2, 3 and 4 rows at once, by count
     long nSessions = 0;
     Figures& operator+=(const Figures& f);
@@ -85,6 +87,13 @@ public:
     // long run may leave them out so that the list does not grow, and be run
     // again with them from the same seed when it fails.
     void keepLog(bool bKeep);
+    // Whether run() lets the window paint between events, at random after one
+    // or a few of them, and checks each frame against the game's state. A
+    // list of events replayed is painted where it says so, either way.
+    void checkFrames(bool bCheck);
+    // Where a frame that differs from the game's state is saved, as pictures
+    // of the screen and of the state; nowhere unless told.
+    void savePicturesIn(const QString& cDir);
     std::optional<Failure> failure() const;
 
     const std::vector<Event>& log() const;

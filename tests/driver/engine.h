@@ -222,6 +222,7 @@ struct Session::Impl : QObject {
     void execute(const Event& ev);
     Pre snapshot() const;
     void onModal(QDialog* dlg);
+    void paintFrame();
     void answer(QDialog* dlg, int nArg, bool bDefault);
     void finish();
 
@@ -294,6 +295,12 @@ struct Session::Impl : QObject {
 
     std::vector<Frame> aFrames;
     QSet<QDialog*> sAnswering;
+
+    // Painting: whether run() draws paints, the events since the last one,
+    // and where a differing frame's pictures go.
+    bool bFrames = false;
+    std::vector<Event> aUnpainted;
+    QString cPictureDir;
 };
 
 } // namespace driver

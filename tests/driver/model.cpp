@@ -78,6 +78,7 @@ void Session::Impl::observe(Frame& f)
     case Kind::CloseTable: m.bTableShown = false; break;
     case Kind::Clear: m.bExpectBox = true; break;
     case Kind::Answer: break;
+    case Kind::Paint: break;
     }
 
     check();

@@ -4,12 +4,15 @@
 // answered as they open. After each event the model follows it (model.cpp).
 #include "driver/engine.h"
 
+#include "framecheck.h"
+
 #include "board/piece.h"
 #include "scores/frmlevel.h"
 #include "scores/frmscore.h"
 #include "scores/frmscorename.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPointer>
@@ -133,6 +136,11 @@ Event Session::Impl::draw(bool bModal)
             return {Kind::Tick1};
         return {tf ? Kind::TickFlash : Kind::TickEnd};
     }
+    // Most events are painted at once; now and then a few reach the window
+    // before it paints, as keys typed fast or a loaded machine bring them,
+    // and are handled in one pass of the event loop.
+    if (bFrames && !aUnpainted.empty() && u(gDraw) < 0.6)
+        return {Kind::Paint};
     if (nBurst > 0) {
         --nBurst;
         return {kBurst};
@@ -344,6 +352,7 @@ bool Session::Impl::possible(const Event& ev) const
     case Kind::Clear:
         return w->scoreWindow() && w->scoreWindow()->isVisible() && w->scoreWindow()->clearScoresCommand;
     case Kind::Answer: return false; // no small window is open
+    case Kind::Paint: return true;
     default: return true;
     }
 }
@@ -372,6 +381,12 @@ void Session::Impl::play(const Event& ev)
 {
     if (!possible(ev))
         return;
+    if (ev.kind == Kind::Paint) {
+        paintFrame();
+        aUnpainted.clear();
+        return;
+    }
+    aUnpainted.push_back(ev);
     ++fig.nFired;
     aFrames.push_back({ev, snapshot(), false});
     execute(ev);
@@ -420,7 +435,34 @@ void Session::Impl::execute(const Event& ev)
     case Kind::CloseTable: w->scoreWindow()->cmdStart->click(); break;
     case Kind::Clear: w->scoreWindow()->clearScoresCommand->click(); break;
     case Kind::Answer: break;
+    case Kind::Paint: break;
     }
+}
+
+void Session::Impl::paintFrame()
+{
+    ++fig.nFrames;
+    frames::paint(*w);
+    const std::optional<frames::Mismatch> mm = frames::compare(*w);
+    if (!mm)
+        return;
+    QString cSaved;
+    if (!cPictureDir.isEmpty())
+        cSaved = QStringLiteral("; pictures in ")
+                 + frames::save(*mm, QDir(cPictureDir).filePath(QStringLiteral("session-%1-event-%2-%3")
+                                                                   .arg(nSeed)
+                                                                   .arg(fig.nEvents - 1)
+                                                                   .arg(mm->cArea)));
+    fail(QStringLiteral("frame"),
+         QStringLiteral("after %1, painted in one frame, the %2 shows what the game does not hold: %3\n"
+                        "the game: %4, program %5, level %6, flash %7, preview %8; piece type %9 form %10 at nLR %11 "
+                        "nUD %12 nUDc %13, sprite %14; nEndTick %15%16, nFlashTick %17%18")
+             .arg(encode(aUnpainted), mm->cArea, mm->cDetail, fixture::runState(*w), QString::fromLatin1(pBuild->cProgram))
+             .arg(w->nLevel).arg(w->nUserFlash ? "on" : "off", w->nUserPre ? "on" : "off")
+             .arg(w->nObj).arg(w->nObjForm).arg(w->nLR).arg(w->nUD).arg(w->nUDc)
+             .arg(w->fallingSprite() && !w->fallingSprite()->isHidden() ? "shown" : "hidden")
+             .arg(w->nEndTick).arg(w->bGameUnderCurtain ? " (a game begun under the curtain)" : "")
+             .arg(w->nFlashTick).arg(cSaved));
 }
 
 void Session::Impl::onModal(QDialog* dlg)

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # A long run of the random driver: the events are shared out over parallel
-# processes, each with a seed of its own, one more process plays a single
-# window through many games, and the figures are summed at the end.
-#   tests/driver/soak.sh <build dir> <events> <first seed> <processes> <games of the one window>
+# processes, each with a seed of its own, as are the events of the frame
+# check, whose window paints as it plays and has every frame compared with
+# the game's state; one more process plays a single window through many
+# games, and the figures are summed at the end.
+#   tests/driver/soak.sh <build dir> <events> <first seed> <processes> <games of the one window> [<frame events>]
 # Sanitizer reports are counted from the processes' output; any report or
 # violation makes the run fail.
 set -uo pipefail
@@ -13,18 +15,26 @@ events=$2
 seed=$3
 procs=$4
 soakgames=$5
+frameevents=${6:-200000}
 per=$(( (events + procs - 1) / procs ))
+perframes=$(( (frameevents + procs - 1) / procs ))
 # A soak outlasts Qt Test's five minutes a test function; give it hours.
 export QTEST_FUNCTION_TIMEOUT=$((6 * 3600 * 1000))
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 
-echo "soak: $events events in $procs processes (seeds $seed to $((seed + procs - 1))), and one window for $soakgames games"
+echo "soak: $events events in $procs processes (seeds $seed to $((seed + procs - 1))), $frameevents events with" \
+    "every frame checked in $procs more, and one window for $soakgames games"
 for i in $(seq 0 $((procs - 1))); do
     (
         cd "$dir" && QT_QPA_PLATFORM=offscreen KQ_DRIVER_EVENTS=$per KQ_DRIVER_GAMES=0 KQ_DRIVER_SEED=$((seed + i)) \
             ./tests/tst_driver randomSessions >"$logs/run$i.log" 2>&1
         echo $? >"$logs/run$i.rc"
+    ) &
+    (
+        cd "$dir" && QT_QPA_PLATFORM=offscreen KQ_DRIVER_FRAME_EVENTS=$perframes KQ_DRIVER_SEED=$((seed + i)) \
+            KQ_DRIVER_PICTURES="$dir/soak-pictures" ./tests/tst_driver framesShowWhatTheGameHolds >"$logs/frames$i.log" 2>&1
+        echo $? >"$logs/frames$i.rc"
     ) &
 done
 (
@@ -46,7 +56,10 @@ reports=$(cat "$logs"/*.log | grep -cE 'ERROR: (AddressSanitizer|LeakSanitizer)|
 grep -h "driver: \|FAIL!\|KQ_DRIVER_REPLAY\|ERROR: \|runtime error:" "$logs"/*.log | sed 's/^QINFO  : TestDriver::[a-zA-Z]*() //'
 echo "soak: $(sum 'events' "${lines[@]}") events, $(sum 'games played' "${lines[@]}") games played to their end," \
     "$(sum 'rows cleared' "${lines[@]}") rows cleared, $(sum 'violations' "$logs"/*.log) violations," \
-    "$reports sanitizer reports, $failed of $((procs + 1)) processes failed"
+    "$reports sanitizer reports, $failed of $((2 * procs + 1)) processes failed"
+frames=("$logs"/frames*.log)
+echo "soak: frame check: $(sum 'events' "${frames[@]}") events, $(sum 'frames compared' "${frames[@]}") frames compared" \
+    "with the game's state, $(sum 'games played' "${frames[@]}") games played to their end"
 if [ "$failed" != 0 ] || [ "$reports" != 0 ]; then
     # Keep the processes' output for a look at the failure.
     rm -rf "$dir/soak-logs" && cp -r "$logs" "$dir/soak-logs"
