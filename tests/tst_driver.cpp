@@ -207,8 +207,14 @@ void TestDriver::framesShowWhatTheGameHolds()
         }
     }
     report("frames", nSeed, total, 0);
-    qInfo("driver: frames, seed %llu: %ld frames compared with the game's state",
-          static_cast<unsigned long long>(nSeed), total.nFrames);
+    QStringList aLevels;
+    for (int n = 0; n <= 20; ++n)
+        if (total.nFrameLevels & (1u << n))
+            aLevels << QString::number(n);
+    qInfo("driver: frames, seed %llu: %ld frames compared with the game's state (%ld in kelvarin-1.2, %ld with the "
+          "flash off), at levels %s",
+          static_cast<unsigned long long>(nSeed), total.nFrames, total.nFramesOld, total.nFramesPlain,
+          qPrintable(aLevels.join(QLatin1Char(' '))));
 }
 
 void TestDriver::thousandGamesKeepMemoryFlat()

@@ -18,6 +18,9 @@ Figures& Figures::operator+=(const Figures& f)
     nLocks += f.nLocks;
     nModals += f.nModals;
     nFrames += f.nFrames;
+    nFramesOld += f.nFramesOld;
+    nFramesPlain += f.nFramesPlain;
+    nFrameLevels |= f.nFrameLevels;
     for (int k = 1; k <= 4; ++k)
         aClears[k] += f.aClears[k];
     nSessions += f.nSessions;

@@ -57,6 +57,9 @@ struct Figures {
     long nLocks = 0;      // pieces locked
     long nModals = 0;     // small modal windows answered
     long nFrames = 0;     // painted frames compared with the game's state
+    long nFramesOld = 0;  // of them, frames of the earlier build
+    long nFramesPlain = 0; // of them, frames with the flash option off
+    std::uint32_t nFrameLevels = 0; // the levels of the frames compared, bit n for level n
     long aClears[5] {};   // removals of 1, 2, 3 and 4 rows at once, by count
     long nSessions = 0;
     Figures& operator+=(const Figures& f);

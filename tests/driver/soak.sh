@@ -58,8 +58,10 @@ echo "soak: $(sum 'events' "${lines[@]}") events, $(sum 'games played' "${lines[
     "$(sum 'rows cleared' "${lines[@]}") rows cleared, $(sum 'violations' "$logs"/*.log) violations," \
     "$reports sanitizer reports, $failed of $((2 * procs + 1)) processes failed"
 frames=("$logs"/frames*.log)
+levels=$(grep -ho 'at levels [0-9 ]*' "${frames[@]}" 2>/dev/null | tr ' ' '\n' | grep -x '[0-9]*' | sort -nu | tr '\n' ' ')
 echo "soak: frame check: $(sum 'events' "${frames[@]}") events, $(sum 'frames compared' "${frames[@]}") frames compared" \
-    "with the game's state, $(sum 'games played' "${frames[@]}") games played to their end"
+    "with the game's state ($(sum 'in kelvarin-1.2' "${frames[@]}") in kelvarin-1.2, $(sum 'with the' "${frames[@]}")" \
+    "with the flash off), at levels ${levels:-none}, $(sum 'games played' "${frames[@]}") games played to their end"
 if [ "$failed" != 0 ] || [ "$reports" != 0 ]; then
     # Keep the processes' output for a look at the failure.
     rm -rf "$dir/soak-logs" && cp -r "$logs" "$dir/soak-logs"
