@@ -16,8 +16,22 @@ struct Build {
 };
 
 inline constexpr Build kBuild121 {
-    "Kelvarin QX v1.2.1", "io.github.kelvarin.KelvarinQX", true, true, true, true, "kelvarin"};
-inline constexpr Build kBuild12 {"Kelvarin QX v1.2", "io.github.kelvarin.KelvarinQX12", false, false, false, false,
-                                 "kelvarin-1.2"};
+    .cCaption = "Kelvarin QX v1.2.1",
+    .cDesktopId = "io.github.kelvarin.KelvarinQX",
+    .bZeroNeverEnters = true,
+    .bTableOwned = true,
+    .bBlankZeroScores = true,
+    .bClearButton = true,
+    .cProgram = "kelvarin",
+};
+inline constexpr Build kBuild12 {
+    .cCaption = "Kelvarin QX v1.2",
+    .cDesktopId = "io.github.kelvarin.KelvarinQX12",
+    .bZeroNeverEnters = false,
+    .bTableOwned = false,
+    .bBlankZeroScores = false,
+    .bClearButton = false,
+    .cProgram = "kelvarin-1.2",
+};
 
 } // namespace game

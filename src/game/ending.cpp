@@ -23,7 +23,7 @@ void Form1::timeEnd_Timer()
     nEndTick = static_cast<std::int16_t>(nEndTick + 1);
     const bool bOwnsWell = !bGameUnderCurtain;
     if (nEndTick == 21 && bOwnsWell) {
-        GameReset(0);
+        GameReset(ResetFor::GameOver);
         // Said as the game-over text appears, with the score of the game
         // that ended, not of one started since.
         const std::int32_t nEnded = aEndedScores.empty() ? nScore : aEndedScores.back();

@@ -71,23 +71,23 @@ platform::Counter* makeCounter(const QString& cName, const QString& cWord, Qt::A
 }
 
 // Where each type's preview sprite stands, in twips.
-struct PreviewPlace {
-    const char* cName;
-    int nLeft, nTop;
-};
-constexpr std::array<PreviewPlace, 8> kPreviewPlaces {{
-    {"", 0, 0},
-    {"ctlLineX", 5190, 5265},
-    {"ctlBlockX", 5610, 5865},
-    {"ctlTX", 5400, 5445},
-    {"ctl1X", 5400, 5445},
-    {"ctl7X", 5400, 5445},
-    {"ctlZX", 5400, 5865},
-    {"ctlSX", 5400, 5865},
+constexpr std::array<QPoint, 8> kPreviewPlaces {{
+    {0, 0},
+    {5190, 5265}, // ctlLineX
+    {5610, 5865}, // ctlBlockX
+    {5400, 5445}, // ctlTX
+    {5400, 5445}, // ctl1X
+    {5400, 5445}, // ctl7X
+    {5400, 5865}, // ctlZX
+    {5400, 5865}, // ctlSX
 }};
 
-constexpr std::array<const char*, 8> kFallingNames {
-    "", "ctlLine1", "ctlBlock1", "ctlT1", "ctl11", "ctl71", "ctlZ1", "ctlS1"};
+// A sprite instance's name: its control's, with "1" for the falling piece
+// and "X" for the preview ("ctlLine1", "ctlLineX").
+QString spriteName(int nType, char cInstance)
+{
+    return QString::fromLatin1(pieces::controlName(nType)) + QLatin1Char(cInstance);
+}
 
 } // namespace
 
@@ -189,16 +189,16 @@ void Form1::buildChildren()
     Frame1 = new platform::FrameBox(QStringLiteral("Frame1"), colours::kSilver, wClient);
     Frame1->setGeometry(twips::rect(5085, 5280, 1920, 1925));
     for (int t = 1; t <= 7; ++t) {
-        const PreviewPlace& pp = kPreviewPlaces[static_cast<std::size_t>(t)];
-        auto* s = pieces::makeSprite(t, QString::fromLatin1(pp.cName), wClient);
-        s->move(twips::point(pp.nLeft, pp.nTop));
+        const QPoint& pp = kPreviewPlaces[static_cast<std::size_t>(t)];
+        auto* s = pieces::makeSprite(t, spriteName(t, 'X'), wClient);
+        s->move(twips::point(pp.x(), pp.y()));
         s->hide();
         aPreview[static_cast<std::size_t>(t)] = s;
     }
 
     // The well, back to front: falling pieces, settled cells, overlay.
     for (int t = 1; t <= 7; ++t) {
-        auto* s = pieces::makeSprite(t, QString::fromLatin1(kFallingNames[static_cast<std::size_t>(t)]), wClient);
+        auto* s = pieces::makeSprite(t, spriteName(t, '1'), wClient);
         s->hide();
         aFalling[static_cast<std::size_t>(t)] = s;
     }

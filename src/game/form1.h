@@ -52,6 +52,10 @@ class frmScore;
 
 namespace game {
 
+// What a reset of the well is for: the end of a game shows the game-over
+// panel, a new game hides it.
+enum class ResetFor : std::int16_t { GameOver, NewGame };
+
 class Form1 : public QMainWindow {
     Q_OBJECT
 public:
@@ -155,7 +159,7 @@ public:
     // ---- Start, pause and reset (startpause.cpp) -----------------------------------
     void cmdStart_Click();
     void mnuFileNewGame_Click();
-    void GameReset(std::int16_t gos);
+    void GameReset(ResetFor gos);
 
     // ---- Moves (moves.cpp) -----------------------------------------------------------
     // The key handler, on virtual-key codes; answers whether the key was taken.
@@ -197,6 +201,8 @@ private:
     void buildChildren();
     void buildMenu();
     void moveFalling(int nDx, int nDy);
+    // Hides the preview of every piece type.
+    void hidePreviews();
     // Takes the full rows out of the display and the board, closing the gaps.
     void dropFullRows();
     void finishRemoval();

@@ -16,8 +16,7 @@ void Form1::mnuOptionsPre_Click()
 {
     const bool bTicked = mnuOptionsPre->isChecked();
     if (!bTicked) {
-        for (int t = 1; t <= 7; ++t)
-            aPreview[static_cast<std::size_t>(t)]->hide();
+        hidePreviews();
     } else if (const int t = scores::previewAfterSwitch(bTicked, nObjNext); t != 0) {
         aPreview[static_cast<std::size_t>(t)]->show();
     }

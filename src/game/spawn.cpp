@@ -18,19 +18,18 @@ namespace {
 
 // Where a new piece's sprite is placed, in twips, and its row counter then.
 struct Entry {
-    const char* cMas;
     int nLeft, nTop;
     std::int16_t nUD;
 };
 constexpr std::array<Entry, 8> kEntries {{
-    {"", 0, 0, 0},
-    {"ctlLine1", 1680, -420, 17},
-    {"ctlBlock1", 2100, 420, 16},
-    {"ctlT1", 1680, 0, 16},
-    {"ctl11", 1680, 0, 16},
-    {"ctl71", 1680, 0, 16},
-    {"ctlZ1", 1680, 420, 16},
-    {"ctlS1", 1680, 420, 16},
+    {0, 0, 0},
+    {1680, -420, 17}, // ctlLine1
+    {2100, 420, 16},  // ctlBlock1
+    {1680, 0, 16},    // ctlT1
+    {1680, 0, 16},    // ctl11
+    {1680, 0, 16},    // ctl71
+    {1680, 420, 16},  // ctlZ1
+    {1680, 420, 16},  // ctlS1
 }};
 
 } // namespace
@@ -40,10 +39,15 @@ void Form1::NextObj()
     const double r = util::Rnd();
     nObjNext = static_cast<std::int16_t>(static_cast<int>(7 * r + 1));
     if (nUserPre) {
-        for (int t = 1; t <= 7; ++t)
-            aPreview[static_cast<std::size_t>(t)]->hide();
+        hidePreviews();
         aPreview[static_cast<std::size_t>(nObjNext)]->show();
     }
+}
+
+void Form1::hidePreviews()
+{
+    for (int t = 1; t <= 7; ++t)
+        aPreview[static_cast<std::size_t>(t)]->hide();
 }
 
 void Form1::NewObj()
@@ -53,7 +57,7 @@ void Form1::NewObj()
         s->FormOne();
     }
     const Entry& e = kEntries[static_cast<std::size_t>(nObjNext)];
-    cMas = QString::fromLatin1(e.cMas);
+    cMas = aFalling[static_cast<std::size_t>(nObjNext)]->objectName();
     nObj = nObjNext;
     nObjForm = 1;
     nUDc = 0;

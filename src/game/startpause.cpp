@@ -30,7 +30,7 @@ const QString kContinuedTag = QStringLiteral("0");
 void Form1::cmdStart_Click()
 {
     if (!startFrame->isHidden()) {
-        GameReset(1);
+        GameReset(ResetFor::NewGame);
         lblLevel->setValue(util::nStartLevel);
         Timer1.setEnabled(false);
         startFrame->hide();
@@ -103,20 +103,19 @@ void Form1::mnuFileNewGame_Click()
     if (cmdStart->text() == kStart)
         cmdStart_Click();
     startFrame->hide();
-    GameReset(1);
+    GameReset(ResetFor::NewGame);
     lblLevel->setValue(util::nStartLevel);
     Timer1.setEnabled(false);
 }
 
-void Form1::GameReset(std::int16_t gos)
+void Form1::GameReset(ResetFor gos)
 {
-    ctlGrid1->gOver(gos != 1 ? 1 : 0);
+    ctlGrid1->gOver(gos == ResetFor::GameOver ? 1 : 0);
     if (pieces::PieceSprite* s = fallingSprite())
         s->hide();
     ctlGrid1->gClear();
     nGrid.GridClear();
-    for (int t = 1; t <= 7; ++t)
-        aPreview[static_cast<std::size_t>(t)]->hide();
+    hidePreviews();
     cmdStart->setText(kStart);
     mnuFilePause->setEnabled(false);
     cmdStart->Tag.clear();
