@@ -4,7 +4,7 @@
 // seen, and a cell is a 28-pixel square with a one-pixel outline inside it.
 #include "framecheck.h"
 
-#include "board/piece.h"
+#include "pieceforms.h"
 #include "display/ctlgrid.h"
 #include "display/ctlgrid2.h"
 #include "game/form1.h"
@@ -87,7 +87,7 @@ QImage wellPicture(const game::Form1& w)
     // texts, the overlay and its message, the welcome frame.
     const pieces::PieceSprite* s = w.fallingSprite();
     if (s && !s->isHidden())
-        board::forEachCell(w.nObj, w.nObjForm, w.nLR, w.nUD + w.nUDc,
+        fixture::forEachCell(w.nObj, w.nObjForm, w.nLR, w.nUD + w.nUDc,
                            [&](int c, int r) { drawCell(p, boardCell(c, r), pieceColour(w.nObj), kBlack); });
     for (int r = 1; r <= 18; ++r)
         for (int c = 1; c <= 10; ++c) {

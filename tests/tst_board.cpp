@@ -4,6 +4,7 @@
 #include "board/grid.h"
 #include "board/piece.h"
 #include "boardfixture.h"
+#include "pieceforms.h"
 
 #include <QTest>
 #include <set>
@@ -171,8 +172,9 @@ void TestBoard::dropLowersTheListInPlace()
 
 void TestBoard::tableIsConsistent()
 {
-    // Properties every form has: lowest row offset 0, offsets in range, four
-    // distinct cells, and margins that follow from the cells.
+    // Every form covers the cells of its picture, and has the properties
+    // that follow: lowest row offset 0, offsets in range, four distinct
+    // cells, and margins that follow from the cells.
     const std::array<int, 8> forms {0, 2, 1, 4, 4, 4, 2, 2};
     for (int t = 1; t <= 7; ++t) {
         QCOMPARE(board::formCount(t), forms[static_cast<std::size_t>(t)]);
@@ -189,6 +191,10 @@ void TestBoard::tableIsConsistent()
                 cells.insert({o.nCol, o.nRow});
             }
             QCOMPARE(cells.size(), std::size_t(4));
+            const fixture::FormCells& want = fixture::kPieceForms[static_cast<std::size_t>(t)][static_cast<std::size_t>(f - 1)];
+            const std::set<std::pair<int, int>> wantCells(want.begin(), want.end());
+            QVERIFY2(cells == wantCells,
+                     qPrintable(QStringLiteral("type %1 form %2 covers other cells than its picture").arg(t).arg(f)));
             QCOMPARE(minRow, 0);
             QCOMPARE(int(pf->nL), 4 + minCol);
             QCOMPARE(int(pf->nR), 5 - maxCol);
@@ -220,7 +226,8 @@ void TestBoard::fitsOnEmptyBoardEverywhere()
             for (int n = -5; n <= 5; ++n)
                 for (int r = 1; r <= 21; ++r) {
                     bool inside = true;
-                    board::forEachCell(t, f, n, r, [&](int c, int rr) { inside = inside && c >= 0 && c <= 11 && rr <= 24; });
+                    for (const auto& [c, rr] : fixture::pieceCells(t, f, n, r))
+                        inside = inside && c >= 0 && c <= 11 && rr <= 24;
                     if (inside)
                         QVERIFY(board::fits(g, t, f, n, r));
                 }
@@ -237,9 +244,11 @@ void TestBoard::singleCellBlocksExactlyWhereCovered()
             for (int n = -4; n <= 5; ++n)
                 for (int r = 1; r <= 6; ++r) {
                     bool covers = false;
-                    board::forEachCell(t, f, n, r, [&](int c, int rr) { covers = covers || (c == 5 && rr == 3); });
                     bool inside = true;
-                    board::forEachCell(t, f, n, r, [&](int c, int) { inside = inside && c >= 0 && c <= 11; });
+                    for (const auto& [c, rr] : fixture::pieceCells(t, f, n, r)) {
+                        covers = covers || (c == 5 && rr == 3);
+                        inside = inside && c >= 0 && c <= 11;
+                    }
                     if (!inside)
                         continue;
                     QCOMPARE(board::fits(g, t, f, n, r), !covers);

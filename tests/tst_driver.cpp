@@ -103,8 +103,10 @@ private slots:
     void foundFaults_data();
     void foundFaults();
     void randomSessions();
-    void framesShowWhatTheGameHolds();
     void thousandGamesKeepMemoryFlat();
+    // After the memory run: the frames' large pictures would change how the
+    // allocator grows the heap under it.
+    void framesShowWhatTheGameHolds();
     void replayFromEnvironment();
 };
 
@@ -189,8 +191,13 @@ void TestDriver::framesShowWhatTheGameHolds()
     const long nEvents = envLong("KQ_DRIVER_FRAME_EVENTS", 40000);
     const std::uint64_t nSeed = envSeed("KQ_DRIVER_SEED", 20240611) ^ 0xF4A3E;
     driver::Figures total;
+    long nIndex = 0;
     for (long i = 0; total.nEvents < nEvents; ++i) {
-        const std::uint64_t nSession = driver::sessionSeed(nSeed, i);
+        // Every other session plays the earlier build, which random seeds
+        // would give only one session in ten.
+        std::uint64_t nSession = driver::sessionSeed(nSeed, nIndex++);
+        while (i % 2 == 1 && !driver::playsEarlierBuild(nSession))
+            nSession = driver::sessionSeed(nSeed, nIndex++);
         const long nLength = 1000 + static_cast<long>(nSession % 6000);
         driver::Session s(nSession);
         s.checkFrames(true);

@@ -115,6 +115,9 @@ std::vector<Event> shrink(std::uint64_t nSeed, std::vector<Event> aEvents, const
 // Every name the driver types or sets in the name window.
 QStringList answerNames();
 
+// Whether the session of a seed plays the earlier build.
+bool playsEarlierBuild(std::uint64_t nSeed);
+
 // The seed of session nIndex of a run.
 std::uint64_t sessionSeed(std::uint64_t nSeed, long nIndex);
 

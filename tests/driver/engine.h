@@ -93,6 +93,10 @@ inline constexpr std::array<KeyDef, 48> kKeys {{
 // Points for one to four rows removed at once, before the factor level + 1.
 inline constexpr std::array<int, 5> kPoints {0, 40, 100, 300, 1200};
 
+// The gravity interval of each level 0 to 20, in milliseconds.
+inline constexpr std::array<int, 21> kGravity {870, 810, 785, 715, 630, 540, 430, 340, 265, 195, 170,
+                                               145, 110, 70,  60,  50,  40,  30,  20,  10,  5};
+
 // Names typed or set in the name window, with how the window is then closed.
 enum class Close { Ok, Enter, Escape, CloseBox };
 struct NameAnswer {

@@ -4,7 +4,7 @@
 // against the model and against each other. The first failure is kept.
 #include "driver/engine.h"
 
-#include "board/piece.h"
+#include "pieceforms.h"
 #include "platform/cellpainter.h"
 #include "platform/colours.h"
 #include "scores/frmscore.h"
@@ -161,7 +161,7 @@ void Session::Impl::checkSprite()
             return fail(QStringLiteral("sprite"), QStringLiteral("%1 stands off the cell grid at %2, %3").arg(s->objectName()).arg(s->x()).arg(s->y()));
         aDrawn.emplace_back(px.x() / platform::kCellPixels, (504 - px.y()) / platform::kCellPixels);
     }
-    board::forEachCell(w->nObj, w->nObjForm, w->nLR, w->nUD + w->nUDc, [&](int c, int r) { aHeld.emplace_back(c, r); });
+    fixture::forEachCell(w->nObj, w->nObjForm, w->nLR, w->nUD + w->nUDc, [&](int c, int r) { aHeld.emplace_back(c, r); });
     std::sort(aDrawn.begin(), aDrawn.end());
     std::sort(aHeld.begin(), aHeld.end());
     auto list = [](const std::vector<std::pair<int, int>>& a) {
@@ -190,7 +190,7 @@ void Session::Impl::checkCounters()
         return fail(QStringLiteral("counters"),
                     QStringLiteral("nScore %1 nLevel %2 nLines %3, expected %4 %5 %6")
                         .arg(w->nScore).arg(w->nLevel).arg(w->nLines).arg(m.nScore).arg(m.nLevel).arg(m.nLines));
-    if (m.bStarted && w->Timer1.interval() != game::Form1::lSpeed(m.nLevel))
+    if (m.bStarted && m.nLevel >= 0 && m.nLevel <= 20 && w->Timer1.interval() != kGravity[static_cast<std::size_t>(m.nLevel)])
         return fail(QStringLiteral("speed"), QStringLiteral("gravity every %1 ms at level %2").arg(w->Timer1.interval()).arg(m.nLevel));
 }
 

@@ -4,7 +4,7 @@
 // before the event, and compared with the window by the invariants.
 #include "driver/engine.h"
 
-#include "board/piece.h"
+#include "pieceforms.h"
 
 #include <utility>
 
@@ -86,8 +86,8 @@ void Session::Impl::observe(Frame& f)
 
 bool Session::Impl::freeAt(int nObj, int nForm, int nLR, int nRow) const
 {
-    bool bFree = board::pieceForm(nObj, nForm) != nullptr;
-    board::forEachCell(nObj, nForm, nLR, nRow, [&](int c, int r) {
+    bool bFree = nForm >= 1 && nForm <= fixture::formCount(nObj);
+    fixture::forEachCell(nObj, nForm, nLR, nRow, [&](int c, int r) {
         bFree = bFree && c >= 1 && c <= 10 && r >= 1 && r <= 24 && m.aGrid[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)] == 0;
     });
     return bFree;
@@ -107,7 +107,7 @@ void Session::Impl::lock(const Pre& p)
 {
     ++fig.nLocks;
     const auto t = static_cast<std::int8_t>(p.nObj);
-    board::forEachCell(p.nObj, p.nForm, p.nLR, p.nUD + p.nUDc, [&](int c, int r) {
+    fixture::forEachCell(p.nObj, p.nForm, p.nLR, p.nUD + p.nUDc, [&](int c, int r) {
         if (c < 1 || c > 10 || r < 1 || r > 24 || m.aGrid[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)] != 0) {
             fail(QStringLiteral("lock"), QStringLiteral("piece %1 locks onto cell (%2, %3), which is not free").arg(p.nObj).arg(c).arg(r));
             return;
@@ -263,7 +263,7 @@ void Session::Impl::newPiece(int nExpected)
         fail(QStringLiteral("next piece"), QStringLiteral("type %1 entered, the next piece was %2").arg(t).arg(nExpected));
     const int nRow = t == 1 ? 17 : 16;
     bool bBlocked = false;
-    board::forEachCell(t, 1, 0, nRow, [&](int c, int r) {
+    fixture::forEachCell(t, 1, 0, nRow, [&](int c, int r) {
         bBlocked = bBlocked || m.aGrid[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)] != 0;
     });
     expectPiece(t, 1, 0, nRow, 0, "a new piece");
@@ -324,9 +324,9 @@ void Session::Impl::move(const Pre& p, Act act)
         if (act == Act::Right && freeAt(p.nObj, nForm, nLR + 1, p.nUD + nUDc))
             nLR += 1;
         if (act == Act::Turn) {
-            const int nForms = board::formCount(p.nObj);
+            const int nForms = fixture::formCount(p.nObj);
             const int nNew = nForms == 2 ? (nForm == 1 ? 2 : 1) : nForms == 4 ? (nForm == 4 ? 1 : nForm + 1) : nForm;
-            const int nNewUDc = board::formUDc(p.nObj, nNew);
+            const int nNewUDc = fixture::formUDc(p.nObj, nNew);
             if (freeAt(p.nObj, nNew, nLR, p.nUD + nNewUDc)) {
                 nForm = nNew;
                 nUDc = nNewUDc;

@@ -6,7 +6,7 @@
 
 #include "framecheck.h"
 
-#include "board/piece.h"
+#include "pieceforms.h"
 #include "scores/frmlevel.h"
 #include "scores/frmscore.h"
 #include "scores/frmscorename.h"
@@ -23,6 +23,13 @@
 
 namespace driver {
 
+bool playsEarlierBuild(std::uint64_t nSeed)
+{
+    // One session in ten, by the first draw from its seed.
+    std::mt19937_64 g(nSeed);
+    return g() % 10 == 0;
+}
+
 Session::Impl::Impl(std::uint64_t nSessionSeed)
     : nSeed(nSessionSeed)
     , rnd(splitmix(nSessionSeed ^ 0x51ED))
@@ -30,7 +37,8 @@ Session::Impl::Impl(std::uint64_t nSessionSeed)
     std::mt19937_64 g(nSessionSeed);
     auto pick = [&](int n) { return static_cast<int>(g() % static_cast<std::uint64_t>(n)); };
 
-    pBuild = pick(10) == 0 ? &game::kBuild12 : &game::kBuild121;
+    pBuild = playsEarlierBuild(nSessionSeed) ? &game::kBuild12 : &game::kBuild121;
+    g.discard(1);
     m.nStartLevel = pick(5) < 2 ? pick(21) : 10 + pick(11);
     m.bFlash = pick(20) < 13;
     m.bPre = pick(5) != 0;
@@ -265,7 +273,7 @@ std::optional<Event> Session::Impl::planStep()
 void Session::Impl::plan()
 {
     const int nObj = w->nObj;
-    const int nForms = std::max(1, board::formCount(nObj));
+    const int nForms = std::max(1, fixture::formCount(nObj));
     nTargetForm = w->nObjForm;
     nTargetLR = w->nLR;
     bWallTurn = false;
@@ -276,13 +284,13 @@ void Session::Impl::plan()
         double dBest = -1e9;
         for (int f = 1; f <= nForms; ++f)
             for (int lr = -5; lr <= 6; ++lr) {
-                int nRow = w->nUD + board::formUDc(nObj, f);
+                int nRow = w->nUD + fixture::formUDc(nObj, f);
                 if (!freeAt(nObj, f, lr, nRow))
                     continue;
                 while (nRow > 1 && freeAt(nObj, f, lr, nRow - 1))
                     --nRow;
                 Board b = m.aGrid;
-                board::forEachCell(nObj, f, lr, nRow, [&](int c, int r) { b[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)] = 1; });
+                fixture::forEachCell(nObj, f, lr, nRow, [&](int c, int r) { b[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)] = 1; });
                 int nCleared = 0, nHoles = 0, nHeights = 0, nBumps = 0, nPrev = -1;
                 for (int r = 1; r <= 24; ++r) {
                     bool bFull = true;
@@ -307,7 +315,7 @@ void Session::Impl::plan()
                     // Keep the last column free and fill it with straight
                     // pieces, for clears of three and four rows.
                     bool bInWell = false;
-                    board::forEachCell(nObj, f, lr, nRow, [&](int c, int) { bInWell = bInWell || c == 10; });
+                    fixture::forEachCell(nObj, f, lr, nRow, [&](int c, int) { bInWell = bInWell || c == 10; });
                     if (bInWell && (nCleared < 3 || !(nObj == 1 && f == 2)))
                         d -= 25;
                     if (nCleared >= 3)
@@ -326,8 +334,8 @@ void Session::Impl::plan()
         const int f = 1 + static_cast<int>(gDraw() % static_cast<std::uint64_t>(nForms));
         std::vector<int> aLR;
         for (int lr = -5; lr <= 6; ++lr) {
-            bool bInside = board::pieceForm(nObj, f) != nullptr;
-            board::forEachCell(nObj, f, lr, 5, [&](int c, int) { bInside = bInside && c >= 1 && c <= 10; });
+            bool bInside = f >= 1 && f <= fixture::formCount(nObj);
+            fixture::forEachCell(nObj, f, lr, 5, [&](int c, int) { bInside = bInside && c >= 1 && c <= 10; });
             if (bInside)
                 aLR.push_back(lr);
         }
@@ -386,7 +394,10 @@ void Session::Impl::play(const Event& ev)
         aUnpainted.clear();
         return;
     }
-    aUnpainted.push_back(ev);
+    // Only a run that paints needs them; a long run that never paints would
+    // otherwise keep every event it played.
+    if (bFrames || pReplay)
+        aUnpainted.push_back(ev);
     ++fig.nFired;
     aFrames.push_back({ev, snapshot(), false});
     execute(ev);
