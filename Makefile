@@ -1,14 +1,26 @@
 # SPDX-License-Identifier: MIT
 # The two commands: 'make run' builds and starts the game, 'make test' builds
-# and runs every test headless. Both first install what is missing.
+# and runs every test headless. Each first installs what it needs and is
+# missing (tools/setup.sh): 'make run' what building and playing need, 'make
+# test' the test tools too.
 #   make run               the current build, kelvarin (1.2.1)
 #   make run BUILD=1.2     the earlier build, kelvarin-1.2
+# For developers (docs/DEVELOPING.md):
+#   make check             the debug build and the quick tests, in seconds
+#   make test-package      the package test on the release build
+#   make test-asan         the random driver under the sanitizers
+#   make soak              the long driver run
+#   make bench             the performance table
+#   make install           programs and desktop files into PREFIX (/usr/local)
+#   make package           the Debian package
+#   make shots             the screenshots from the real windows
 SHELL := /bin/bash
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= 1.2.1
 
 RELEASE_DIR := build/release
 TEST_DIR := build/debug
+ASAN_DIR := build/asan
 
 ifeq ($(BUILD),1.2)
 PROGRAM := kelvarin-1.2
@@ -16,29 +28,39 @@ else
 PROGRAM := kelvarin
 endif
 
-.PHONY: all setup run test build clean
+.PHONY: all setup-run setup-package setup-test run build clean
 
 all: build
 
-setup:
-	@tools/setup.sh
+setup-run:
+	@tools/setup.sh run
 
-build: setup
+setup-package:
+	@tools/setup.sh package
+
+setup-test:
+	@tools/setup.sh test
+
+build: setup-run
 	@cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@tools/quietbuild.sh $(RELEASE_DIR) $(JOBS) kelvarin kelvarin-1.2
 
 run: build
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
-		echo "make run: no display to show the game on (DISPLAY is unset); try: xvfb-run make run"; exit 1; fi
+		echo "make run: no display to show the game on (DISPLAY is unset)." \
+		     "Run it in a terminal of your desktop session, which sets DISPLAY," \
+		     "or name the desktop's X display: DISPLAY=:0 make run"; exit 1; fi
 	@$(RELEASE_DIR)/src/app/$(PROGRAM)
 
-# 'make test' then runs the package test on the release build, and ends with
-# the random driver in a build with AddressSanitizer,
-# LeakSanitizer and UBSan, halting at the first report; 'make test-asan' runs
-# that part alone. 'make soak' is the long driver run (SOAK_EVENTS events over
-# SOAK_PROCS processes from SOAK_SEED on, SOAK_FRAME_EVENTS more with every
-# painted frame checked, and one window for SOAK_GAMES games).
-ASAN_DIR := build/asan
+# 'make test' runs every test of the debug build, then the package test on
+# the release build, then the random driver in a build with
+# AddressSanitizer, LeakSanitizer and UBSan, halting at the first report; it
+# goes on after a failed run and ends with one line for all three. 'make
+# check' runs the quick group of the debug build alone. 'make soak' is the
+# long driver run (SOAK_EVENTS events over SOAK_PROCS processes from SOAK_SEED
+# on, SOAK_FRAME_EVENTS more with every painted frame checked, and one window
+# for SOAK_GAMES games).
+TALLY := build/test-tally
 SANITIZERS := ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 SOAK_EVENTS ?= 10000000
 SOAK_PROCS ?= $(JOBS)
@@ -46,27 +68,43 @@ SOAK_SEED ?= $(shell date +%s)
 SOAK_GAMES ?= 5000
 SOAK_FRAME_EVENTS ?= 400000
 
-.PHONY: test-package test-asan soak
+.PHONY: test check test-debug test-package test-asan soak
 
-test: setup
+test: setup-test
+	@rm -f $(TALLY); status=0; \
+	$(MAKE) --no-print-directory test-debug || status=1; \
+	$(MAKE) --no-print-directory test-package || status=1; \
+	$(MAKE) --no-print-directory test-asan || status=1; \
+	tools/testtally.sh total $(TALLY) "make test" 3 || status=1; \
+	exit $$status
+
+test-debug: setup-test
 	@cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug >/dev/null
 	@cmake --build $(TEST_DIR) -j $(JOBS)
-	@cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen KQ_DRIVER_SEED=20240612 ctest --output-on-failure -j $(JOBS)
-	@$(MAKE) --no-print-directory test-package
-	@$(MAKE) --no-print-directory test-asan
+	@QT_QPA_PLATFORM=offscreen KQ_DRIVER_SEED=20240612 \
+		tools/testtally.sh run $(TALLY) $(TEST_DIR) --output-on-failure -j $(JOBS)
+
+check: setup-run
+	@cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug >/dev/null
+	@tools/quietbuild.sh $(TEST_DIR) $(JOBS) all
+	@rm -f $(TALLY).check
+	@QT_QPA_PLATFORM=offscreen tools/testtally.sh run $(TALLY).check $(TEST_DIR) \
+		--output-on-failure -j $(JOBS) -L '^quick$$'; \
+	tools/testtally.sh total $(TALLY).check "make check" 1
 
 # The package test once more on the release build, which is what 'make
 # package' ships: there lintian must also find every hardening it looks for.
-test-package: build
+test-package: build setup-test
 	@tools/quietbuild.sh $(RELEASE_DIR) $(JOBS) icons docs tst_package
-	@cd $(RELEASE_DIR) && ctest --output-on-failure -R '^tst_package$$'
+	@tools/testtally.sh run $(TALLY) $(RELEASE_DIR) --output-on-failure -R '^tst_package$$'
 
-test-asan: setup
+test-asan: setup-test
 	@cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DKQ_SANITIZE=ON >/dev/null
 	@cmake --build $(ASAN_DIR) -j $(JOBS) --target tst_driver
-	@cd $(ASAN_DIR) && QT_QPA_PLATFORM=offscreen $(SANITIZERS) ctest --output-on-failure -R '^tst_driver$$'
+	@QT_QPA_PLATFORM=offscreen $(SANITIZERS) \
+		tools/testtally.sh run $(TALLY) $(ASAN_DIR) --output-on-failure -R '^tst_driver$$'
 
-soak: setup
+soak: setup-run
 	@cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DKQ_SANITIZE=ON >/dev/null
 	@cmake --build $(ASAN_DIR) -j $(JOBS) --target tst_driver
 	@$(SANITIZERS) tests/driver/soak.sh $(ASAN_DIR) $(SOAK_EVENTS) $(SOAK_SEED) $(SOAK_PROCS) $(SOAK_GAMES) $(SOAK_FRAME_EVENTS)
@@ -75,9 +113,11 @@ clean:
 	rm -rf build
 
 # Installing, packaging and the screenshots, all from the release build:
-#   make install [PREFIX=/usr/local] [DESTDIR=...]   programs, desktop entries, icons, metainfo
+#   make install [PREFIX=/usr/local] [DESTDIR=...]   programs, desktop entries, icons, metainfo, manual pages
 #   make package                                     build/release/kelvarin-qx_<version>_<arch>.deb
 #   make shots                                       screenshots/*.png from the real windows
+# The package's times are those of the last commit (cmake/packtime.cmake),
+# so the same commit packs to the same bytes.
 PREFIX ?= /usr/local
 
 .PHONY: install package shots
@@ -86,7 +126,7 @@ install: build
 	@tools/quietbuild.sh $(RELEASE_DIR) $(JOBS) icons docs
 	@cmake --install $(RELEASE_DIR) --prefix $(PREFIX)
 
-package: build
+package: build setup-package
 	@tools/quietbuild.sh $(RELEASE_DIR) $(JOBS) icons docs
 	@cd $(RELEASE_DIR) && cpack -G DEB
 
@@ -98,5 +138,5 @@ shots: build
 # from its own release build in build/bench.
 .PHONY: bench
 
-bench: setup
+bench: setup-test
 	@bench/run.sh

@@ -36,4 +36,18 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-inter, fonts-liberation2, qt6-qpa-plugins")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 
+# Everything a plain install holds, and then the component only the package
+# holds (data/CMakeLists.txt).
+set(CPACK_INSTALL_CMAKE_PROJECTS
+    "${CMAKE_BINARY_DIR};${PROJECT_NAME};ALL;/"
+    "${CMAKE_BINARY_DIR};${PROJECT_NAME};debian;/")
+
+# The same commit packs to the same bytes, wherever and whenever it is
+# packed: every time in the package is SOURCE_DATE_EPOCH, which the packing
+# works out from the last commit (cmake/packtime.cmake) unless it is set; the
+# entries are written in order of their names; and the programs hold no path
+# of the build (the prefix maps in the top CMakeLists.txt).
+set(CPACK_KQ_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
+set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/packtime.cmake")
+
 include(CPack)

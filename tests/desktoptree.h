@@ -35,7 +35,7 @@ inline QString pngIcon(int n)
 }
 
 // Every file of an installation, as a path below the prefix, with a name for
-// the test row.
+// the test row. The package holds these and debianFiles().
 inline QList<std::pair<QString, QString>> files()
 {
     QList<std::pair<QString, QString>> a {
@@ -45,8 +45,6 @@ inline QList<std::pair<QString, QString>> files()
         {QStringLiteral("manual page of kelvarin-1.2"), QStringLiteral("share/man/man6/kelvarin-1.2.6.gz")},
         {QStringLiteral("copyright"), QStringLiteral("share/doc/kelvarin-qx/copyright")},
         {QStringLiteral("changelog"), QStringLiteral("share/doc/kelvarin-qx/changelog.gz")},
-        {QStringLiteral("package changelog"), QStringLiteral("share/doc/kelvarin-qx/changelog.Debian.gz")},
-        {QStringLiteral("lintian overrides"), QStringLiteral("share/lintian/overrides/kelvarin-qx")},
         {QStringLiteral("desktop entry of kelvarin"), QStringLiteral("share/applications/%1.desktop").arg(kAppId)},
         {QStringLiteral("desktop entry of kelvarin-1.2"), QStringLiteral("share/applications/") + kAppId + QStringLiteral("12.desktop")},
         {QStringLiteral("metainfo"), QStringLiteral("share/metainfo/%1.metainfo.xml").arg(kAppId)},
@@ -55,6 +53,16 @@ inline QList<std::pair<QString, QString>> files()
     for (int n : kIconSizes)
         a.append({QStringLiteral("icon %1 px").arg(n), pngIcon(n)});
     return a;
+}
+
+// The files that only the Debian package holds, besides those of every
+// installation: a /usr/local install has no use for them.
+inline QList<std::pair<QString, QString>> debianFiles()
+{
+    return {
+        {QStringLiteral("package changelog"), QStringLiteral("share/doc/kelvarin-qx/changelog.Debian.gz")},
+        {QStringLiteral("lintian overrides"), QStringLiteral("share/lintian/overrides/kelvarin-qx")},
+    };
 }
 
 struct Outcome {

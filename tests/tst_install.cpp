@@ -5,6 +5,7 @@
 #include "desktoptree.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,6 +19,7 @@ private slots:
     void initTestCase();
     void placed_data();
     void placed();
+    void nothingOnlyThePackageNeeds();
     void pngIcon_data();
     void pngIcon();
     void svgIconDrawsTheEmblem_data();
@@ -59,6 +61,24 @@ void TestInstall::placed()
         QVERIFY2(fi.isExecutable(), qPrintable(path));
     else
         QVERIFY2(!fi.isExecutable(), qPrintable(path));
+}
+
+void TestInstall::nothingOnlyThePackageNeeds()
+{
+    // A /usr/local install holds the files of every installation and no
+    // other: neither the lintian overrides nor the package's changelog,
+    // which only the Debian package uses.
+    QStringList aExpected;
+    for (const auto& entry : files())
+        aExpected << entry.second;
+    QStringList aFound;
+    const QDir dPrefix(inPrefix(QString()));
+    QDirIterator it(dPrefix.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        aFound << dPrefix.relativeFilePath(it.next());
+    aExpected.sort();
+    aFound.sort();
+    QCOMPARE(aFound, aExpected);
 }
 
 void TestInstall::pngIcon_data()

@@ -104,7 +104,7 @@ void TestPackage::dependsOn()
 void TestPackage::placed_data()
 {
     QTest::addColumn<QString>("path"); // below the root
-    for (const auto& [cWhat, cPath] : files())
+    for (const auto& [cWhat, cPath] : files() + debianFiles())
         QTest::newRow(qPrintable(cWhat)) << QStringLiteral("usr/") + cPath;
 }
 
@@ -121,7 +121,7 @@ void TestPackage::everythingUnderUsr()
     // Nothing under /usr/local or a build folder: the package installs into
     // the system's own tree only, and holds nothing it does not list.
     QStringList aExpected;
-    for (const auto& entry : files())
+    for (const auto& entry : files() + debianFiles())
         aExpected << QStringLiteral("usr/") + entry.second;
     QStringList aFound;
     QDirIterator it(cRoot, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);

@@ -1,30 +1,100 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Installs what building, running and testing the game needs on Debian 12,
-# and only what is missing: apt-get through sudo when not root, with
-# 'apt-get update' first.
+# Installs what a set of jobs needs, and only what is missing:
+#   tools/setup.sh run       building and playing ('make run', 'make check')
+#   tools/setup.sh package   that and making the Debian package ('make package')
+#   tools/setup.sh test      all of that and the tools the whole suite uses ('make test')
+# Each package is checked by a file or a command it provides, not by asking
+# dpkg, so the check works on any system. What is missing is installed with
+# apt-get (through sudo when not root, 'apt-get update' first) where there is
+# one; elsewhere it is named and the script fails. With nothing missing it
+# succeeds wherever it runs.
 set -euo pipefail
 
-packages=(
-    g++ cmake make pkg-config
-    qt6-base-dev qt6-base-dev-tools libgl-dev
-    fonts-inter fonts-liberation2
-    xvfb xauth xdotool imagemagick librsvg2-bin
-    valgrind
-    desktop-file-utils appstream dpkg-dev lintian
-    dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
+# One line a package: its Debian name, then what shows it is there (a path,
+# which may hold a '*', or a command's name). To add a package, add a line to
+# the set that needs it.
+
+RUN_PACKAGES=(
+    "g++                /usr/bin/g++"
+    "cmake              cmake"
+    "make               make"
+    "pkg-config         pkg-config"
+    # Qt's development files, Qt Test's among them, and its code generators.
+    "qt6-base-dev       /usr/lib/*/cmake/Qt6Widgets/Qt6WidgetsConfig.cmake"
+    "qt6-base-dev-tools /usr/lib/qt6/libexec/moc"
+    # Qt's CMake files look for OpenGL's headers.
+    "libgl-dev          /usr/include/GL/gl.h"
+    # The heavy face of the well's texts and the plain one of the menus.
+    "fonts-inter        /usr/share/fonts/opentype/inter/Inter-Black.otf"
+    "fonts-liberation2  /usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"
 )
 
-missing=()
-for p in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-        missing+=("$p")
-    fi
-done
+PACKAGE_PACKAGES=(
+    # dpkg-shlibdeps names the libraries the package depends on.
+    "dpkg-dev           dpkg-shlibdeps"
+)
+
+TEST_PACKAGES=(
+    # A real X server for the keyboard, screen-reader and bench tests.
+    "xvfb               xvfb-run"
+    "xauth              xauth"
+    "x11-xkb-utils      setxkbmap"
+    "xdotool            xdotool"
+    # Screenshots of a real X screen by hand ('import -window root').
+    "imagemagick        import"
+    "librsvg2-bin       rsvg-convert"
+    # The bench's and its gates' instruction counts.
+    "valgrind           valgrind"
+    # The desktop's and the distribution's own checkers.
+    "desktop-file-utils desktop-file-validate"
+    "appstream          appstreamcli"
+    "lintian            lintian"
+    # The accessibility bus and a client that reads it.
+    "dbus-daemon        dbus-run-session"
+    "at-spi2-core       /usr/libexec/at-spi-bus-launcher"
+    "python3-gi         /usr/lib/python3/dist-packages/gi/__init__.py"
+    "gir1.2-atspi-2.0   /usr/lib/*/girepository-1.0/Atspi-2.0.typelib"
+    # The two clones of the reproducible-package test.
+    "git                git"
+)
+
+set_name=${1:-test}
+case "$set_name" in
+run) wanted=("${RUN_PACKAGES[@]}") ;;
+package) wanted=("${RUN_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}") ;;
+test) wanted=("${RUN_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
+*)
+    echo "usage: tools/setup.sh run|package|test" >&2
+    exit 2
+    ;;
+esac
+
+# True when what shows the package is there is there.
+present() { # <path or command>
+    case "$1" in
+    /*) compgen -G "$1" >/dev/null ;;
+    *) command -v "$1" >/dev/null 2>&1 ;;
+    esac
+}
+
+missing_packages() {
+    local line package check
+    for line in "${wanted[@]}"; do
+        read -r package check <<<"$line"
+        present "$check" || echo "$package"
+    done
+}
+
+mapfile -t missing < <(missing_packages)
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 if ! command -v apt-get >/dev/null 2>&1; then
-    echo "setup: this machine has no apt-get; install these by hand: ${missing[*]}" >&2
+    echo "setup: this machine has no apt-get; install these (Debian's names) by hand:" >&2
+    for line in "${wanted[@]}"; do
+        read -r package check <<<"$line"
+        present "$check" || echo "  $package (for $check)" >&2
+    done
     exit 1
 fi
 sudo=()
@@ -39,3 +109,9 @@ fi
 echo "setup: installing ${missing[*]}"
 "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
+
+mapfile -t missing < <(missing_packages)
+if [ ${#missing[@]} -ne 0 ]; then
+    echo "setup: still missing after the install: ${missing[*]}" >&2
+    exit 1
+fi
