@@ -13,6 +13,10 @@ packages=(
     valgrind
     desktop-file-utils appstream dpkg-dev lintian
     dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
+    # the look test: desktop themes, palettes and styles the game must not take
+    qt6-gtk-platformtheme qt6ct adwaita-qt6
+    # the Wayland test: a headless compositor and Qt's Wayland platform
+    weston qt6-wayland
 )
 
 missing=()

@@ -7,6 +7,7 @@
 #include "game/pictures.h"
 #include "platform/commandline.h"
 #include "platform/display.h"
+#include "platform/look.h"
 #include "platform/settingsstore.h"
 #include "platform/signals.h"
 #include "scores/settings.h"
@@ -15,8 +16,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSessionManager>
-#include <QStyle>
-#include <QStyleFactory>
 
 namespace game {
 
@@ -70,8 +69,7 @@ platform::ProgramText commandLineText(const Build& build)
 
 void applyLook()
 {
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setPalette(QApplication::style()->standardPalette());
+    platform::keepLook();
 }
 
 int run(int argc, char* argv[], const Build& build)
