@@ -8,8 +8,9 @@
 #include <QEvent>
 #include <QIcon>
 #include <QPointer>
-#include <QStyle>
+#include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 
 namespace platform {
 
@@ -35,6 +36,30 @@ constexpr const char* kThemedFontClasses[] = {
 // boxes' warning sign among them.
 const QString kIconTheme = QStringLiteral("hicolor");
 
+// Fusion, with the title of an active menu bar drawn as the title of an open
+// menu. Fusion marks a title only while its menu is open, so a menu bar made
+// active from the keyboard (a tap of Alt, or F10) would show nothing while
+// it holds the keys. A title under the mouse stays unmarked, as in Fusion:
+// only a menu bar that has the focus has been made active.
+class LookStyle final : public QProxyStyle {
+public:
+    LookStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        if (element == CE_MenuBarItem && (option->state & State_Selected) && widget && widget->hasFocus()) {
+            if (const auto* pItem = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {
+                QStyleOptionMenuItem opt(*pItem);
+                opt.state |= State_Sunken;
+                QProxyStyle::drawControl(element, &opt, painter, widget);
+                return;
+            }
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+};
+
 class LookKeeper final : public QObject {
 public:
     explicit LookKeeper(QObject* parent) : QObject(parent), pPalette(lightPalette()), fFont(plainFont()) {}
@@ -46,8 +71,8 @@ public:
         if (bRestoring)
             return;
         bRestoring = true;
-        if (QApplication::style()->name() != QLatin1String("fusion"))
-            QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        if (dynamic_cast<LookStyle*>(QApplication::style()) == nullptr)
+            QApplication::setStyle(new LookStyle);
         // The application's palette and font first: setting them also drops
         // every class's own, where they differed.
         if (!same(QApplication::palette(), pPalette))

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The look the game keeps on every desktop: the Fusion style with its light
-// palette, and the font and icons of a desktop without a theme. A platform
+// palette (and the title of an active menu bar marked), and the font and icons of a desktop without a theme. A platform
 // theme (GNOME's, qt6ct, KDE's) gives the application its own palette, fonts
 // and icons, for the application and for single widget classes, and gives
 // them again whenever the desktop changes its theme; so the look is set once
