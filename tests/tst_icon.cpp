@@ -87,7 +87,7 @@ void TestIcon::smallSizesAreWholePixels()
 {
     // Every pixel is whole and one of the emblem's colours: the rim, the
     // square, the two greys of the cells or the cells' outline; none is a
-    // blend of two of them.
+    // blend of two of them. The corner pixels alone are left out.
     QFETCH(int, size);
     const QImage img = emblem(size);
     const QList<QRgb> aColours {qRgb(0x80, 0x80, 0x80), qRgb(0x40, 0x40, 0x40), qRgb(0xE0, 0xE0, 0xE0),
@@ -96,6 +96,10 @@ void TestIcon::smallSizesAreWholePixels()
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             const QRgb c = img.pixel(x, y);
+            if ((x == 0 || x == size - 1) && (y == 0 || y == size - 1)) {
+                QCOMPARE(qAlpha(c), 0);
+                continue;
+            }
             QVERIFY2(aColours.contains(c), qPrintable(QStringLiteral("pixel %1,%2 is #%3")
                                                           .arg(x)
                                                           .arg(y)

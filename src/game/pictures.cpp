@@ -83,7 +83,8 @@ constexpr const char* kEmblemRows[] = {"LLL", "MLM", "M.M"};
 
 // The emblem at a small size, drawn on whole pixels: a one-pixel rim, the
 // dark square, and cells of a whole number of pixels, as large as leave the
-// square a margin of at least one pixel each side and an even one. Cells of
+// square a margin of at least one pixel each side and an even one; the
+// corner pixels are left out, as the large sizes round theirs. Cells of
 // six pixels or more have the well's black outline; smaller ones are plain,
 // so that no pixel is a blend of outline and fill.
 void paintSmallEmblem(QPainter& p, const QPoint& pAt, int n)
@@ -94,6 +95,11 @@ void paintSmallEmblem(QPainter& p, const QPoint& pAt, int n)
     const int m = (n - 3 * c) / 2;
     p.fillRect(QRect(pAt, QSize(n, n)), kRim);
     p.fillRect(QRect(pAt + QPoint(1, 1), QSize(n - 2, n - 2)), colours::kDarkGrey);
+    const QPainter::CompositionMode nMode = p.compositionMode();
+    p.setCompositionMode(QPainter::CompositionMode_Clear);
+    for (const QPoint& pCorner : {QPoint(0, 0), QPoint(n - 1, 0), QPoint(0, n - 1), QPoint(n - 1, n - 1)})
+        p.fillRect(QRect(pAt + pCorner, QSize(1, 1)), Qt::transparent);
+    p.setCompositionMode(nMode);
     for (int r = 0; r < 3; ++r)
         for (int k = 0; k < 3; ++k) {
             const char ch = kEmblemRows[r][k];
