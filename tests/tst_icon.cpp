@@ -59,7 +59,10 @@ double edgeContrast(const QImage& icon, QRgb cPanel, QString* pWhere)
             const double d = contrast(img.pixel(x, y), cPanel);
             if (d < dLowest) {
                 dLowest = d;
-                *pWhere = QStringLiteral("%1,%2 is #%3").arg(x).arg(y).arg(img.pixel(x, y) & 0xFFFFFF, 6, 16, QLatin1Char('0'));
+                *pWhere = QStringLiteral("%1,%2 is #%3")
+                              .arg(x)
+                              .arg(y)
+                              .arg(img.pixel(x, y) & 0xFFFFFF, 6, 16, QLatin1Char('0'));
             }
         }
     return nEdge > 0 ? dLowest : 0;
@@ -90,8 +93,7 @@ void TestIcon::smallSizesAreWholePixels()
     // blend of two of them. The corner pixels alone are left out.
     QFETCH(int, size);
     const QImage img = emblem(size);
-    const QList<QRgb> aColours {qRgb(0x80, 0x80, 0x80), qRgb(0x40, 0x40, 0x40), qRgb(0xE0, 0xE0, 0xE0),
-                                qRgb(0, 0, 0)};
+    const QList<QRgb> aColours {qRgb(0x80, 0x80, 0x80), qRgb(0x40, 0x40, 0x40), qRgb(0xE0, 0xE0, 0xE0), qRgb(0, 0, 0)};
     int nLight = 0;
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
@@ -100,10 +102,8 @@ void TestIcon::smallSizesAreWholePixels()
                 QCOMPARE(qAlpha(c), 0);
                 continue;
             }
-            QVERIFY2(aColours.contains(c), qPrintable(QStringLiteral("pixel %1,%2 is #%3")
-                                                          .arg(x)
-                                                          .arg(y)
-                                                          .arg(c, 8, 16, QLatin1Char('0'))));
+            QVERIFY2(aColours.contains(c),
+                     qPrintable(QStringLiteral("pixel %1,%2 is #%3").arg(x).arg(y).arg(c, 8, 16, QLatin1Char('0'))));
             nLight += c == qRgb(0xE0, 0xE0, 0xE0);
         }
     // The T piece is there: four light cells of at least 3 x 3 pixels each.

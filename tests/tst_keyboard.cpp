@@ -34,7 +34,8 @@ QList<QAction*> markedTitles(QMenuBar* mb)
 {
     const QColor cMark = mb->palette().color(QPalette::Active, QPalette::Highlight);
     const QPoint pAt = mb->mapTo(mb->window(), QPoint(0, 0));
-    const QImage img = mb->screen()->grabWindow(mb->window()->winId(), pAt.x(), pAt.y(), mb->width(), mb->height())
+    const QImage img = mb->screen()
+                           ->grabWindow(mb->window()->winId(), pAt.x(), pAt.y(), mb->width(), mb->height())
                            .toImage()
                            .convertToFormat(QImage::Format_RGB32);
     QList<QAction*> aMarked;

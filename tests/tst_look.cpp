@@ -156,9 +156,9 @@ void TestLook::cleanupTestCase()
 QProcessEnvironment TestLook::desktopEnvironment(const char* cDesktop, const QString& cConfig) const
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* c : {"QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE", "XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP",
-                          "DESKTOP_SESSION", "GTK_THEME", "KDE_FULL_SESSION", "WAYLAND_DISPLAY", "QT_SCALE_FACTOR",
-                          "QT_FONT_DPI"})
+    for (const char* c :
+         {"QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE", "XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION",
+          "GTK_THEME", "KDE_FULL_SESSION", "WAYLAND_DISPLAY", "QT_SCALE_FACTOR", "QT_FONT_DPI"})
         env.remove(QString::fromLatin1(c));
     env.insert(QStringLiteral("DISPLAY"), cDisplay);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -201,7 +201,8 @@ void TestLook::scriptedGameLooksTheSame_data()
     QTest::addColumn<QString>("build");
     for (const Desktop& d : kDesktops)
         for (const char* cBuild : {"1.2.1", "1.2"})
-            QTest::addRow("%s, build %s", d.cName, cBuild) << QString::fromLatin1(d.cName) << QString::fromLatin1(cBuild);
+            QTest::addRow("%s, build %s", d.cName, cBuild)
+                << QString::fromLatin1(d.cName) << QString::fromLatin1(cBuild);
 }
 
 void TestLook::scriptedGameLooksTheSame()
@@ -232,10 +233,11 @@ void TestLook::scriptedGameLooksTheSame()
 QImage TestLook::programFrame(Child& game, const QString& cTitle, const QImage& cLike)
 {
     // The window, once it is shown.
-    Child search(QStringLiteral("xdotool"),
-                 {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                  QStringLiteral("--name"), QLatin1Char('^') + QString(cTitle).replace(QLatin1Char('.'), QLatin1String("\\.")) + QLatin1Char('$')},
-                 desktopEnvironment(nullptr, dWork.filePath(QStringLiteral("search"))));
+    Child search(
+        QStringLiteral("xdotool"),
+        {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+         QLatin1Char('^') + QString(cTitle).replace(QLatin1Char('.'), QLatin1String("\\.")) + QLatin1Char('$')},
+        desktopEnvironment(nullptr, dWork.filePath(QStringLiteral("search"))));
     if (!search.finished(20000))
         return {};
     const QString cWindow = QString::fromLatin1(search.p.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0);
@@ -269,10 +271,10 @@ void TestLook::programLooksTheSame_data()
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("title");
     for (const Desktop& d : kDesktops) {
-        QTest::addRow("%s, kelvarin", d.cName) << QString::fromLatin1(d.cName) << QStringLiteral(KQ_KELVARIN)
-                                               << QStringLiteral("Kelvarin QX v1.2.1");
-        QTest::addRow("%s, kelvarin-1.2", d.cName) << QString::fromLatin1(d.cName) << QStringLiteral(KQ_KELVARIN12)
-                                                   << QStringLiteral("Kelvarin QX v1.2");
+        QTest::addRow("%s, kelvarin", d.cName)
+            << QString::fromLatin1(d.cName) << QStringLiteral(KQ_KELVARIN) << QStringLiteral("Kelvarin QX v1.2.1");
+        QTest::addRow("%s, kelvarin-1.2", d.cName)
+            << QString::fromLatin1(d.cName) << QStringLiteral(KQ_KELVARIN12) << QStringLiteral("Kelvarin QX v1.2");
     }
 }
 
@@ -291,15 +293,17 @@ void TestLook::programLooksTheSame()
         QVERIFY(game.finished(20000));
     }
 
-    Child game(program, {},
-               desktopEnvironment(desktop.toLatin1().constData(), dWork.filePath(QStringLiteral("game-%1").arg(++nRun))));
+    Child game(
+        program, {},
+        desktopEnvironment(desktop.toLatin1().constData(), dWork.filePath(QStringLiteral("game-%1").arg(++nRun))));
     const QImage img = programFrame(game, title, mPlainFrames[program]);
     QVERIFY2(!img.isNull(), qPrintable(QStringLiteral("no window showed; the program said: ")
                                        + QString::fromLocal8Bit(game.p.readAllStandardError())));
     const qsizetype n = differing(img, mPlainFrames[program]);
     if (n != 0) {
         img.save(QDir::temp().filePath(QStringLiteral("tst_look-welcome.png")));
-        QFAIL(qPrintable(QStringLiteral("%1 pixels of the welcome frame differ from the frame without a theme").arg(n)));
+        QFAIL(
+            qPrintable(QStringLiteral("%1 pixels of the welcome frame differ from the frame without a theme").arg(n)));
     }
     // It ends as under any desktop.
     game.signal(SIGTERM);

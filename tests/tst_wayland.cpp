@@ -245,7 +245,7 @@ void TestWayland::messagesNameTheCause_data()
 {
     QTest::addColumn<QString>("program"); // "no wayland": the copy whose Qt finds no Wayland plugin
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QString>("platform");  // QT_QPA_PLATFORM, or empty for Qt's own choice
+    QTest::addColumn<QString>("platform");    // QT_QPA_PLATFORM, or empty for Qt's own choice
     QTest::addColumn<bool>("compositorGone"); // WAYLAND_DISPLAY names a compositor that has ended
     QTest::addColumn<QString>("line");        // @ is the dead X display, % the Wayland socket
 
@@ -254,9 +254,8 @@ void TestWayland::messagesNameTheCause_data()
     QTest::newRow("compositor gone: Wayland, then X") << k << QStringList() << QString() << true
                                                       << "kelvarin: cannot open the Wayland display \"%\" or the "
                                                          "X display \"@\"";
-    QTest::newRow("compositor gone, Wayland asked for")
-        << k12 << QStringList() << QStringLiteral("wayland") << true
-        << "kelvarin-1.2: cannot open the Wayland display \"%\"";
+    QTest::newRow("compositor gone, Wayland asked for") << k12 << QStringList() << QStringLiteral("wayland") << true
+                                                        << "kelvarin-1.2: cannot open the Wayland display \"%\"";
     QTest::newRow("plugin missing, Wayland asked for")
         << "no wayland" << QStringList() << QStringLiteral("wayland") << false
         << "kelvarin: the Wayland platform plugin is not installed (package qt6-wayland)";

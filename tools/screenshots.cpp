@@ -22,8 +22,8 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QHash>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QImage>
 #include <QScreen>
 #include <QTimer>

@@ -113,14 +113,16 @@ QByteArray failureLine(const QString& cFatal)
             aCauses << QStringLiteral("the X platform plugin is not installed (package libqt6gui6)");
         } else {
             aCauses << QStringLiteral("unknown platform \"%1\" (installed: %2)")
-                           .arg(a.cName, aInstalled.isEmpty() ? QStringLiteral("none") : aInstalled.join(QStringLiteral(", ")));
+                           .arg(a.cName,
+                                aInstalled.isEmpty() ? QStringLiteral("none") : aInstalled.join(QStringLiteral(", ")));
         }
     }
     if (!aUnopened.isEmpty())
         aCauses.insert(nUnopenedAt, QStringLiteral("cannot open ") + aUnopened.join(QLatin1String(" or ")));
     if (aCauses.isEmpty())
         aCauses << QStringLiteral("no platform could be started");
-    return QString::fromLocal8Bit(cProgramName).append(QStringLiteral(": "))
+    return QString::fromLocal8Bit(cProgramName)
+        .append(QStringLiteral(": "))
         .append(aCauses.join(QStringLiteral("; ")))
         .append(QLatin1Char('\n'))
         .toLocal8Bit();

@@ -18,18 +18,34 @@ namespace {
 
 // The widget classes that Qt gives a platform theme's palette of its own.
 constexpr const char* kThemedPaletteClasses[] = {
-    "QToolButton", "QAbstractButton", "QCheckBox", "QRadioButton",     "QHeaderView",
-    "QAbstractItemView", "QMessageBoxLabel", "QTabBar", "QLabel",      "QGroupBox",
-    "QMenu",       "QMenuBar",        "QTextEdit", "QTextControl",    "QLineEdit",
+    "QToolButton",      "QAbstractButton", "QCheckBox", "QRadioButton", "QHeaderView", "QAbstractItemView",
+    "QMessageBoxLabel", "QTabBar",         "QLabel",    "QGroupBox",    "QMenu",       "QMenuBar",
+    "QTextEdit",        "QTextControl",    "QLineEdit",
 };
 
 // The widget classes that Qt gives a platform theme's font of its own.
 constexpr const char* kThemedFontClasses[] = {
-    "QMenu",       "QMenuBar",         "QMenuItem",  "QMessageBox",       "QLabel",
-    "QTipLabel",   "QStatusBar",       "QMdiSubWindowTitleBar",           "QDockWidgetTitle",
-    "QPushButton", "QCheckBox",        "QRadioButton", "QToolButton",     "QAbstractItemView",
-    "QListView",   "QHeaderView",      "QListBox",   "QComboMenuItem",    "QComboLineEdit",
-    "QSmallFont",  "QMiniFont",
+    "QMenu",
+    "QMenuBar",
+    "QMenuItem",
+    "QMessageBox",
+    "QLabel",
+    "QTipLabel",
+    "QStatusBar",
+    "QMdiSubWindowTitleBar",
+    "QDockWidgetTitle",
+    "QPushButton",
+    "QCheckBox",
+    "QRadioButton",
+    "QToolButton",
+    "QAbstractItemView",
+    "QListView",
+    "QHeaderView",
+    "QListBox",
+    "QComboMenuItem",
+    "QComboLineEdit",
+    "QSmallFont",
+    "QMiniFont",
 };
 
 // Qt's own icons, which a desktop without an icon theme shows: the message
@@ -43,7 +59,9 @@ const QString kIconTheme = QStringLiteral("hicolor");
 // only a menu bar that has the focus has been made active.
 class LookStyle final : public QProxyStyle {
 public:
-    LookStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+    LookStyle()
+        : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
+    {}
 
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override
@@ -62,7 +80,11 @@ public:
 
 class LookKeeper final : public QObject {
 public:
-    explicit LookKeeper(QObject* parent) : QObject(parent), pPalette(lightPalette()), fFont(plainFont()) {}
+    explicit LookKeeper(QObject* parent)
+        : QObject(parent)
+        , pPalette(lightPalette())
+        , fFont(plainFont())
+    {}
 
     // Puts back what differs from the kept look; what is already kept is left
     // alone, so a change that changes nothing sends no further events.
