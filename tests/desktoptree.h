@@ -148,7 +148,7 @@ inline QString emblemDifferences(const QImage& src)
         }
     expect(QStringLiteral("top margin"), n / 2.0, s / 4, kDark);
     expect(QStringLiteral("left margin"), s / 4, n / 2.0, kDark);
-    expect(QStringLiteral("bottom margin"), n / 2.0, n - s / 4, kDark);
+    expect(QStringLiteral("bottom margin"), n / 2.0, n - 1 - s / 4, kDark);
     for (const QPoint& pt : {QPoint(0, 0), QPoint(n - 1, 0), QPoint(0, n - 1), QPoint(n - 1, n - 1)})
         if (qAlpha(img.pixel(pt)) > 128)
             aDiff << QStringLiteral("corner (%1, %2) is not cut away: %3").arg(pt.x()).arg(pt.y()).arg(describe(img.pixel(pt)));

@@ -2,14 +2,16 @@
 // Keys from a real keyboard on a real X server (the test runs under its own,
 // started by xvfb-run): the digit row with and without Shift on a US and on a
 // French layout, where the digits need Shift, and the menu bar worked from the
-// keyboard during a game. Keys are typed with xdotool, layouts set with
-// setxkbmap; each step waits until the game or the menu shows the key.
+// keyboard during a game, its active title as the screen shows it. Keys are
+// typed with xdotool, layouts set with setxkbmap; each step waits until the
+// game or the menu shows the key.
 #include "gamefixture.h"
 
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QScreen>
 #include <QTest>
 
 namespace {
@@ -24,6 +26,29 @@ bool type(const QStringList& aKeys)
 {
     return run(QStringLiteral("xdotool"),
                QStringList {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("0")} + aKeys);
+}
+
+// The menu bar's titles that the screen shows marked: most of a title's
+// pixels in the highlight colour.
+QList<QAction*> markedTitles(QMenuBar* mb)
+{
+    const QColor cMark = mb->palette().color(QPalette::Active, QPalette::Highlight);
+    const QPoint pAt = mb->mapTo(mb->window(), QPoint(0, 0));
+    const QImage img = mb->screen()
+                           ->grabWindow(mb->window()->winId(), pAt.x(), pAt.y(), mb->width(), mb->height())
+                           .toImage()
+                           .convertToFormat(QImage::Format_RGB32);
+    QList<QAction*> aMarked;
+    for (QAction* a : mb->actions()) {
+        const QRect r = mb->actionGeometry(a);
+        int nMarked = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                nMarked += QColor(img.pixel(x, y)) == cMark;
+        if (nMarked * 2 > r.width() * r.height())
+            aMarked << a;
+    }
+    return aMarked;
 }
 
 // A running game in an active window, its piece where it entered.
@@ -125,8 +150,12 @@ void TestKeyboard::menuFromTheKeyboard()
     QVERIFY(type({"alt"}));
     QTRY_VERIFY(mb->hasFocus());
     QCOMPARE(mb->activeAction(), w.mnuFile->menuAction());
+    // The active title shows it: the first, then the one Right moves to.
+    using Titles = QList<QAction*>;
+    QTRY_COMPARE(markedTitles(mb), Titles {w.mnuFile->menuAction()});
     QVERIFY(type({"1", "3", "5", "2", "KP_1", "KP_2", "KP_End", "shift+1", "Right"}));
     QTRY_COMPARE(mb->activeAction(), w.mnuView->menuAction());
+    QTRY_COMPARE(markedTitles(mb), Titles {w.mnuView->menuAction()});
     QVERIFY(untouched());
     QVERIFY(type({"Left", "Return"}));
     QTRY_COMPARE(QApplication::activePopupWidget(), w.mnuFile);
@@ -140,6 +169,7 @@ void TestKeyboard::menuFromTheKeyboard()
     QTRY_VERIFY(!QApplication::activePopupWidget() && mb->hasFocus());
     QVERIFY(type({"Escape"}));
     QTRY_VERIFY(!mb->hasFocus());
+    QTRY_COMPARE(markedTitles(mb), Titles {});
     QVERIFY(untouched());
     QVERIFY(type({"Right"}));
     QTRY_COMPARE(int(w.nLR), 1);
@@ -147,12 +177,14 @@ void TestKeyboard::menuFromTheKeyboard()
     // F10 makes the menu bar active and leaves it again.
     QVERIFY(type({"F10"}));
     QTRY_VERIFY(mb->hasFocus());
+    QTRY_COMPARE(markedTitles(mb), Titles {w.mnuFile->menuAction()});
     QVERIFY(type({"Left", "Down"}));
     QTRY_COMPARE(QApplication::activePopupWidget(), w.mnuHelp);
     QVERIFY(type({"Escape"}));
     QTRY_VERIFY(!QApplication::activePopupWidget() && mb->hasFocus());
     QVERIFY(type({"F10"}));
     QTRY_VERIFY(!mb->hasFocus());
+    QTRY_COMPARE(markedTitles(mb), Titles {});
     QVERIFY(type({"Left"}));
     QTRY_COMPARE(int(w.nLR), 0);
 

@@ -3,9 +3,12 @@
 // files, for the README and the metainfo. A scripted game is played through
 // the window's own handlers, offscreen, so the pictures show the real code.
 //
-//   screenshots <folder>
+//   screenshots <folder> [1.2]
 // The script checks each step it relies on, and stops with a message rather
-// than write a picture of a game that went differently.
+// than write a picture of a game that went differently. With "1.2" the main
+// window is the earlier build's. On a real display (QT_QPA_PLATFORM set to
+// another platform) each picture is what the screen shows of the window, so
+// that runs under different desktop settings can be compared pixel for pixel.
 #include "game/form1.h"
 #include "game/run.h"
 #include "platform/keys.h"
@@ -19,9 +22,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
+#include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -98,12 +104,20 @@ QImage paletted(const QImage& src)
 
 class Shots {
 public:
-    explicit Shots(const QString& cFolder) : dOut(cFolder) {}
+    explicit Shots(const QString& cFolder)
+        : dOut(cFolder)
+        , bScreen(QGuiApplication::platformName() != QLatin1String("offscreen"))
+    {
+        // On a screen the text cursor blinks; held still, it is the same in
+        // every picture of a window.
+        if (bScreen)
+            QApplication::setCursorFlashTime(0);
+    }
 
     void save(QWidget& w, const char* cName)
     {
         const QString cFile = dOut.filePath(QString::fromLatin1(cName) + QStringLiteral(".png"));
-        if (!paletted(w.grab().toImage()).save(cFile, "PNG", 9)) {
+        if (!paletted(bScreen ? fromScreen(w) : w.grab().toImage()).save(cFile, "PNG", 9)) {
             std::fprintf(stderr, "screenshots: cannot write %s\n", qPrintable(cFile));
             std::exit(1);
         }
@@ -111,7 +125,27 @@ public:
     }
 
 private:
+    // What the screen shows of the window, once it is shown, has the
+    // keyboard and is painted in full: the grab reads the display server's
+    // copy of the window.
+    static QImage fromScreen(QWidget& w)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!(w.windowHandle() && w.windowHandle()->isExposed()) && t.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        expect(w.windowHandle() && w.windowHandle()->isExposed(), "a window never showed");
+        if (!w.isActiveWindow())
+            w.activateWindow();
+        while (!w.isActiveWindow() && t.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        expect(w.isActiveWindow(), "a window never had the keyboard");
+        w.repaint();
+        return w.screen()->grabWindow(w.winId()).toImage();
+    }
+
     QDir dOut;
+    bool bScreen;
 };
 
 // Plays the falling piece the way a player would: turns it into a form,
@@ -206,10 +240,12 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (QCoreApplication::arguments().size() != 2) {
-        std::fprintf(stderr, "usage: screenshots <folder>\n");
+    const QStringList aArgs = QCoreApplication::arguments();
+    if (aArgs.size() < 2 || aArgs.size() > 3 || (aArgs.size() == 3 && aArgs.at(2) != QLatin1String("1.2"))) {
+        std::fprintf(stderr, "usage: screenshots <folder> [1.2]\n");
         return 2;
     }
+    const game::Build& build = aArgs.size() == 3 ? game::kBuild12 : game::kBuild121;
     const QString cFolder = QCoreApplication::arguments().at(1);
     if (!QDir().mkpath(cFolder)) {
         std::fprintf(stderr, "screenshots: cannot make %s\n", qPrintable(cFolder));
@@ -222,7 +258,7 @@ int main(int argc, char* argv[])
     util::setRandomSource(&rnd);
     platform::MemoryStore store;
     seedStore(store);
-    game::Form1 w(game::kBuild121, store);
+    game::Form1 w(build, store);
     w.show();
     shots.save(w, "welcome");
 

@@ -57,6 +57,13 @@ TEST_PACKAGES=(
     "gir1.2-atspi-2.0   /usr/lib/*/girepository-1.0/Atspi-2.0.typelib"
     # The two clones of the reproducible-package test.
     "git                git"
+    # The look test: desktop themes, palettes and styles the game must not take.
+    "qt6-gtk-platformtheme /usr/lib/*/qt6/plugins/platformthemes/libqgtk3.so"
+    "qt6ct              qt6ct"
+    "adwaita-qt6        /usr/lib/*/qt6/plugins/styles/adwaita.so"
+    # The Wayland test: a headless compositor and Qt's Wayland platform.
+    "weston             weston"
+    "qt6-wayland        /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so"
 )
 
 set_name=${1:-test}

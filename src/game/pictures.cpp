@@ -9,6 +9,7 @@
 
 #include <QPainter>
 #include <QPixmap>
+#include <algorithm>
 
 namespace game {
 
@@ -92,25 +93,80 @@ QWidget* makeWelcomePicture(const QString& cName, QWidget* parent)
     return w;
 }
 
+namespace {
+
+// The rim of the emblem: mid grey stands out from a dark panel (#202020) by
+// 4.1:1 and from a light one (#F0F0F0) by 3.5:1, where the dark grey square
+// alone would all but vanish on the dark one.
+const QColor& kRim = colours::kMidGrey;
+
+// The cells of the emblem on a 3 x 3 grid, top row first: L light, M mid.
+constexpr const char* kEmblemRows[] = {"LLL", "MLM", "M.M"};
+
+// The emblem at a small size, drawn on whole pixels: a one-pixel rim, the
+// dark square, and cells of a whole number of pixels, as large as leave the
+// square a margin of at least one pixel each side and an even one; the
+// corner pixels are left out, as the large sizes round theirs. Cells of
+// six pixels or more have the well's black outline; smaller ones are plain,
+// so that no pixel is a blend of outline and fill.
+void paintSmallEmblem(QPainter& p, const QPoint& pAt, int n)
+{
+    int c = (n - 4) / 3;
+    while (c > 1 && (n - 3 * c) % 2 != 0)
+        --c;
+    const int m = (n - 3 * c) / 2;
+    p.fillRect(QRect(pAt, QSize(n, n)), kRim);
+    p.fillRect(QRect(pAt + QPoint(1, 1), QSize(n - 2, n - 2)), colours::kDarkGrey);
+    const QPainter::CompositionMode nMode = p.compositionMode();
+    p.setCompositionMode(QPainter::CompositionMode_Clear);
+    for (const QPoint& pCorner : {QPoint(0, 0), QPoint(n - 1, 0), QPoint(0, n - 1), QPoint(n - 1, n - 1)})
+        p.fillRect(QRect(pAt + pCorner, QSize(1, 1)), Qt::transparent);
+    p.setCompositionMode(nMode);
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 3; ++k) {
+            const char ch = kEmblemRows[r][k];
+            if (ch == '.')
+                continue;
+            const QRect rc(pAt + QPoint(m + k * c, m + r * c), QSize(c, c));
+            const QColor& cFill = ch == 'L' ? colours::kLightGrey : colours::kMidGrey;
+            if (c >= 6) {
+                p.fillRect(rc, colours::kBlack);
+                p.fillRect(rc.adjusted(1, 1, -1, -1), cFill);
+            } else {
+                p.fillRect(rc, cFill);
+            }
+        }
+}
+
+} // namespace
+
 void paintEmblem(QPainter& p, const QRectF& rBox)
 {
+    // Below 48 pixels a drawing to scale blurs: the small sizes are drawn
+    // for their size.
+    const QRect rWhole = rBox.toAlignedRect();
+    if (rBox.width() < 48 && QRectF(rWhole) == rBox && rWhole.width() == rWhole.height()) {
+        paintSmallEmblem(p, rWhole.topLeft(), rWhole.width());
+        return;
+    }
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const qreal s = rBox.width() / 4.0;
     p.setPen(Qt::NoPen);
-    p.setBrush(colours::kDarkGrey);
+    // The rim at least three pixels wide, so that the pixels just inside the
+    // blended edge are the rim's own colour.
+    const qreal w = std::max<qreal>(3.0, rBox.width() / 24.0);
+    p.setBrush(kRim);
     p.drawRoundedRect(rBox, s * 0.5, s * 0.5);
+    p.setBrush(colours::kDarkGrey);
+    p.drawRoundedRect(rBox.adjusted(w, w, -w, -w), s * 0.5 - w, s * 0.5 - w);
     // A T piece over a square, the two greys of the pieces.
     const qreal x = rBox.left() + s * 0.5;
     const qreal y = rBox.top() + s * 0.5;
-    cell(p, QRectF(x, y, s, s), colours::kLightGrey);
-    cell(p, QRectF(x + s, y, s, s), colours::kLightGrey);
-    cell(p, QRectF(x + 2 * s, y, s, s), colours::kLightGrey);
-    cell(p, QRectF(x + s, y + s, s, s), colours::kLightGrey);
-    cell(p, QRectF(x, y + 2 * s, s, s), colours::kMidGrey);
-    cell(p, QRectF(x, y + s, s, s), colours::kMidGrey);
-    cell(p, QRectF(x + 2 * s, y + s, s, s), colours::kMidGrey);
-    cell(p, QRectF(x + 2 * s, y + 2 * s, s, s), colours::kMidGrey);
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 3; ++k)
+            if (const char ch = kEmblemRows[r][k]; ch != '.')
+                cell(p, QRectF(x + k * s, y + r * s, s, s), ch == 'L' ? colours::kLightGrey : colours::kMidGrey);
     p.restore();
 }
 
@@ -131,7 +187,7 @@ QIcon windowIcon()
     // One icon for the application and the main window, each size drawn only
     // when something asks for it: the largest picture alone costs more than
     // a repaint of the well.
-    static const QIcon icon = platform::paintedIcon(paintEmblem, {16, 24, 32, 48, 64, 128, 256});
+    static const QIcon icon = platform::paintedIcon(paintEmblem, {16, 22, 24, 32, 48, 64, 128, 256});
     return icon;
 }
 

@@ -19,7 +19,9 @@ QWidget* makeWelcomePicture(const QString& cName, QWidget* parent);
 void paintBackgroundPicture(QPainter& painter);
 QRect backgroundPictureRect();
 
-// Draws the emblem (a T piece above a square on dark grey) into a square.
+// Draws the emblem (a T piece above a square on dark grey, in a mid grey
+// rim) into a square; a square of whole pixels below 48 is drawn for its
+// size, on whole pixels.
 void paintEmblem(QPainter& painter, const QRectF& rBox);
 
 // The window icon at the usual icon sizes, each drawn when first asked for.

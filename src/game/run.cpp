@@ -7,6 +7,7 @@
 #include "game/pictures.h"
 #include "platform/commandline.h"
 #include "platform/display.h"
+#include "platform/look.h"
 #include "platform/settingsstore.h"
 #include "platform/signals.h"
 #include "scores/settings.h"
@@ -15,8 +16,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSessionManager>
-#include <QStyle>
-#include <QStyleFactory>
 
 namespace game {
 
@@ -56,9 +55,10 @@ platform::ProgramText commandLineText(const Build& build)
                               "  %3\n"
                               "\n"
                               "Environment:\n"
+                              "  WAYLAND_DISPLAY   the Wayland display; when it is set (or XDG_SESSION_TYPE is\n"
+                              "                    wayland), Qt tries Wayland first, then X\n"
                               "  DISPLAY           the X display to show the window on\n"
-                              "  WAYLAND_DISPLAY   the Wayland display, when Qt runs on Wayland\n"
-                              "  QT_QPA_PLATFORM   the platform Qt draws with: xcb, wayland, ...\n"
+                              "  QT_QPA_PLATFORM   the platform Qt draws with, instead: xcb, wayland, ...\n"
                               "  XDG_CONFIG_HOME   the folder of the settings file (~/.config when unset)\n")
             .arg(QString::fromLatin1(kBuild121.cProgram), QString::fromLatin1(kBuild12.cProgram),
                  platform::nativeStorePlace(scores::kApp));
@@ -70,8 +70,7 @@ platform::ProgramText commandLineText(const Build& build)
 
 void applyLook()
 {
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setPalette(QApplication::style()->standardPalette());
+    platform::keepLook();
 }
 
 int run(int argc, char* argv[], const Build& build)

@@ -17,8 +17,8 @@ int run(int argc, char* argv[], const Build& build);
 // a signal 128 plus its number, as a shell reports a process it ended.
 int runToEnd(Form1& w);
 
-// The application-wide look, the same on every desktop: the Fusion style with
-// its own palette. Tests call it too, so that they see what players see.
+// The application-wide look, the same on every desktop and kept for the whole
+// run (platform/look.h). Tests call it too, so that they see what players see.
 void applyLook();
 
 } // namespace game
