@@ -148,6 +148,8 @@ private slots:
     void clearAnnounced_data();
     void clearAnnounced();
     void announcementsOfAGame();
+    void newGameAnnounced_data();
+    void newGameAnnounced();
     void nameBoxReadsWhole_data();
     void nameBoxReadsWhole();
     void onlyWhatIsShown_data();
@@ -260,6 +262,45 @@ void TestAccessible::announcementsOfAGame()
     QCOMPARE(aHeard, (QStringList {"Game started at level 2", "Game paused", "Game continued",
                                    "1 row cleared, 120 points", "Game over, final score 120",
                                    "New high score, rank 1"}));
+}
+
+void TestAccessible::newGameAnnounced_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QStringList>("heard"); // from the New Game on
+
+    QTest::newRow("from the welcome frame") << "welcome" << QStringList {"New game: press START"};
+    QTest::newRow("in a running game") << "running" << QStringList {"New game: press START"};
+    // The game that New Game starts or continues for a moment before the
+    // reset goes unsaid.
+    QTest::newRow("in a paused game") << "paused" << QStringList {"New game: press START"};
+    QTest::newRow("after a game over") << "over" << QStringList {"New game: press START"};
+}
+
+void TestAccessible::newGameAnnounced()
+{
+    QFETCH(QString, state);
+    QFETCH(QStringList, heard);
+
+    fixture::Game g;
+    listen(g);
+    g->show();
+    util::aScores = {};
+    if (state != QLatin1String("welcome"))
+        g->cmdStart_Click();
+    if (state == QLatin1String("paused"))
+        g->cmdStart_Click();
+    if (state == QLatin1String("over")) {
+        g.settle(QStringList(15, "#########."));
+        for (int i = 0; i < 30 && !g->timeEnd.isEnabled(); ++i)
+            g->Timer1_Timer();
+        while (g->timeEnd.isEnabled())
+            g->timeEnd_Timer();
+    }
+    aHeard.clear();
+    g->mnuFileNewGame->trigger();
+    QCOMPARE(aHeard, heard);
+    QCOMPARE(fixture::runState(*g), QString("Ready"));
 }
 
 void TestAccessible::nameBoxReadsWhole_data()

@@ -356,6 +356,8 @@ QWidget* Announcer::owner() const
 
 void Announcer::announce(const QString& cText)
 {
+    if (bHeld)
+        return;
     cMessage = cText;
     // The notification appears with the message and is gone again at once:
     // screen readers speak it as it appears and have nothing to show after.
