@@ -13,6 +13,9 @@ packages=(
     valgrind
     desktop-file-utils appstream dpkg-dev lintian
     dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
+    # The real screen reader in the tests: Orca, its speech with a synthesiser
+    # (libao's null driver takes the sound), and a window manager for focus.
+    orca speech-dispatcher speech-dispatcher-espeak-ng python3-speechd openbox
 )
 
 missing=()
