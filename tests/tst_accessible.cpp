@@ -101,6 +101,7 @@ struct BoxReading {
     QList<int> aSelection; // start, end of each selection
     QString cOverRuns;     // the text over the joined runs
     QString cAttributes;   // those of the first character
+    QStringList aMisplaced; // shown characters whose place does not lead back to them
 };
 
 BoxReading readBox(QWidget* w)
@@ -130,6 +131,20 @@ BoxReading readBox(QWidget* w)
         nOffset = std::max(nEnd, nOffset + 1);
     }
     r.cOverRuns = nFirst < 0 ? QString() : t->text(nFirst, nLast);
+    // A point in the first quarter of a character's place on the screen is
+    // nearest to the caret place before it.
+    const QRect rBox(w->mapToGlobal(QPoint(0, 0)), w->size());
+    int nShown = 0;
+    for (int k = 0; k < r.nCount; ++k) {
+        const QRect rChar = t->characterRect(k);
+        if (!rBox.contains(rChar))
+            continue;
+        ++nShown;
+        if (t->offsetAtPoint(QPoint(rChar.left() + rChar.width() / 4, rChar.center().y())) != k)
+            r.aMisplaced << QStringLiteral("%1 at %2").arg(k).arg(rChar.x());
+    }
+    if (r.nCount > 0 && nShown == 0)
+        r.aMisplaced << QStringLiteral("no character placed inside the box");
     return r;
 }
 
@@ -377,6 +392,7 @@ void TestAccessible::nameBoxReadsWhole()
     // The runs reach the end: a reader speaks the whole name.
     QCOMPARE(r.cOverRuns, text);
     QVERIFY2(r.cAttributes.contains(QStringLiteral("font-family:%1;").arg(cFamily)), qPrintable(r.cAttributes));
+    QVERIFY2(r.aMisplaced.isEmpty(), qPrintable(r.aMisplaced.join(QLatin1String(", "))));
     QCOMPARE(cAfterInsert, text);
     QCOMPARE(util::cPlayerName, text);
 }

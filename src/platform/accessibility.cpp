@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Counters, the widgets assistive tools see, and announcements.
+// Counters, the widgets assistive tools see, the text box read whole, and
+// announcements.
 //
 // A factory gives the game's marked widgets an interface that lists only
 // their shown children, passing through frames; labels inside them report
