@@ -9,7 +9,9 @@
 # script starts a display (Xvfb), a window manager (openbox), the
 # accessibility bus, speech-dispatcher with espeak-ng and libao's null
 # driver, Orca and the game, and ends each by its PID. Every wait is bounded
-# and watches the log or the screen; nothing waits a fixed time.
+# and watches the log or the screen; nothing waits a fixed time. The game is
+# played with real keys (xdotool) by a player that reads the well from the
+# screen; its moves go to WORKDIR/player.log, Orca's log to WORKDIR/orca.log.
 import json
 import os
 import re
