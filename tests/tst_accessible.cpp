@@ -91,6 +91,63 @@ void answerName(const QString& cName)
     });
 }
 
+// The name box as a screen reader reads it through the text interface. The
+// extent is where the attribute runs, joined from the start as Orca joins
+// them, say the text ends; a reader speaks the text over that extent.
+struct BoxReading {
+    QString cText;
+    int nCount = -1;
+    int nCaret = -1;
+    QList<int> aSelection; // start, end of each selection
+    QString cOverRuns;     // the text over the joined runs
+    QString cAttributes;   // those of the first character
+    QStringList aMisplaced; // shown characters whose place does not lead back to them
+};
+
+BoxReading readBox(QWidget* w)
+{
+    BoxReading r;
+    QAccessibleInterface* i = QAccessible::queryAccessibleInterface(w);
+    QAccessibleTextInterface* t = i ? i->textInterface() : nullptr;
+    if (!t)
+        return r;
+    r.nCount = t->characterCount();
+    r.cText = t->text(0, r.nCount);
+    r.nCaret = t->cursorPosition();
+    for (int k = 0; k < t->selectionCount(); ++k) {
+        int nStart = 0, nEnd = 0;
+        t->selection(k, &nStart, &nEnd);
+        r.aSelection << nStart << nEnd;
+    }
+    int nFirst = -1, nLast = 0;
+    for (int nOffset = 0; nOffset < r.nCount;) {
+        int nStart = 0, nEnd = 0;
+        const QString c = t->attributes(nOffset, &nStart, &nEnd);
+        if (nOffset == 0)
+            r.cAttributes = c;
+        if (nFirst < 0)
+            nFirst = std::max(nStart, nOffset);
+        nLast = nEnd;
+        nOffset = std::max(nEnd, nOffset + 1);
+    }
+    r.cOverRuns = nFirst < 0 ? QString() : t->text(nFirst, nLast);
+    // A point in the first quarter of a character's place on the screen is
+    // nearest to the caret place before it.
+    const QRect rBox(w->mapToGlobal(QPoint(0, 0)), w->size());
+    int nShown = 0;
+    for (int k = 0; k < r.nCount; ++k) {
+        const QRect rChar = t->characterRect(k);
+        if (!rBox.contains(rChar))
+            continue;
+        ++nShown;
+        if (t->offsetAtPoint(QPoint(rChar.left() + rChar.width() / 4, rChar.center().y())) != k)
+            r.aMisplaced << QStringLiteral("%1 at %2").arg(k).arg(rChar.x());
+    }
+    if (r.nCount > 0 && nShown == 0)
+        r.aMisplaced << QStringLiteral("no character placed inside the box");
+    return r;
+}
+
 } // namespace
 
 class TestAccessible : public QObject {
@@ -106,6 +163,10 @@ private slots:
     void clearAnnounced_data();
     void clearAnnounced();
     void announcementsOfAGame();
+    void newGameAnnounced_data();
+    void newGameAnnounced();
+    void nameBoxReadsWhole_data();
+    void nameBoxReadsWhole();
     void onlyWhatIsShown_data();
     void onlyWhatIsShown();
 };
@@ -216,6 +277,124 @@ void TestAccessible::announcementsOfAGame()
     QCOMPARE(aHeard, (QStringList {"Game started at level 2", "Game paused", "Game continued",
                                    "1 row cleared, 120 points", "Game over, final score 120",
                                    "New high score, rank 1"}));
+}
+
+void TestAccessible::newGameAnnounced_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QStringList>("heard"); // from the New Game on
+
+    QTest::newRow("from the welcome frame") << "welcome" << QStringList {"New game: press START"};
+    QTest::newRow("in a running game") << "running" << QStringList {"New game: press START"};
+    // The game that New Game starts or continues for a moment before the
+    // reset goes unsaid.
+    QTest::newRow("in a paused game") << "paused" << QStringList {"New game: press START"};
+    QTest::newRow("after a game over") << "over" << QStringList {"New game: press START"};
+}
+
+void TestAccessible::newGameAnnounced()
+{
+    QFETCH(QString, state);
+    QFETCH(QStringList, heard);
+
+    fixture::Game g;
+    listen(g);
+    g->show();
+    util::aScores = {};
+    if (state != QLatin1String("welcome"))
+        g->cmdStart_Click();
+    if (state == QLatin1String("paused"))
+        g->cmdStart_Click();
+    if (state == QLatin1String("over")) {
+        g.settle(QStringList(15, "#########."));
+        for (int i = 0; i < 30 && !g->timeEnd.isEnabled(); ++i)
+            g->Timer1_Timer();
+        while (g->timeEnd.isEnabled())
+            g->timeEnd_Timer();
+    }
+    aHeard.clear();
+    g->mnuFileNewGame->trigger();
+    QCOMPARE(aHeard, heard);
+    QCOMPARE(fixture::runState(*g), QString("Ready"));
+}
+
+void TestAccessible::nameBoxReadsWhole_data()
+{
+    QTest::addColumn<QString>("build");
+    QTest::addColumn<QString>("offered");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QList<int>>("selection");
+
+    for (const char* b : {"1.2.1", "1.2"}) {
+        QTest::newRow(qPrintable(QStringLiteral("offered name, all selected, %1").arg(b)))
+            << b << "Tester" << "" << "Tester" << 6 << QList<int> {0, 6};
+        QTest::newRow(qPrintable(QStringLiteral("a name typed over the offered one, %1").arg(b)))
+            << b << "Tester" << "Ilse" << "Ilse" << 4 << QList<int> {};
+    }
+    QTest::newRow("one character typed") << "1.2.1" << "Tester" << "X" << "X" << 1 << QList<int> {};
+    QTest::newRow("no name offered, one typed") << "1.2" << "" << "Vesk" << "Vesk" << 4 << QList<int> {};
+    QTest::newRow("a stored name longer than the limit, offered whole")
+        << "1.2.1" << "Abcdefghijklmnopqrstu" << "" << "Abcdefghijklmnopqrstu" << 21 << QList<int> {0, 21};
+}
+
+void TestAccessible::nameBoxReadsWhole()
+{
+    QFETCH(QString, build);
+    QFETCH(QString, offered);
+    QFETCH(QString, typed);
+    QFETCH(QString, text);
+    QFETCH(int, caret);
+    QFETCH(QList<int>, selection);
+
+    // The name window as a game's end opens it, modal, in either program.
+    fixture::Game g({1, 3}, buildNamed(build));
+    g->show();
+    util::aScores = {};
+    util::cPlayerName = offered;
+    g->cmdStart_Click();
+    g->nScore = 100;
+    g.settle(QStringList(15, "#########."));
+    for (int i = 0; i < 30 && !g->timeEnd.isEnabled(); ++i)
+        g->Timer1_Timer();
+    BoxReading r;
+    QString cFamily, cAfterInsert;
+    bool bOpened = false;
+    while (g->timeEnd.isEnabled()) {
+        if (g->nEndTick == 40) {
+            QTimer::singleShot(0, [&] {
+                auto* d = qobject_cast<scores::frmScoreName*>(QApplication::activeModalWidget());
+                if (!d)
+                    return;
+                bOpened = QTest::qWaitForWindowActive(d);
+                if (!typed.isEmpty())
+                    QTest::keyClicks(d->Text2, typed);
+                r = readBox(d->Text2);
+                cFamily = d->Text2->font().family();
+                // A tool that inserts more than the box takes is refused, as
+                // typing it would be.
+                QAccessibleInterface* i = QAccessible::queryAccessibleInterface(d->Text2);
+                if (QAccessibleEditableTextInterface* e = i ? i->editableTextInterface() : nullptr)
+                    e->insertText(0, QString(scores::frmScoreName::nNameLength, QLatin1Char('x')));
+                cAfterInsert = d->Text2->text();
+                d->cmdStart->click();
+            });
+        }
+        g->timeEnd_Timer();
+    }
+    QVERIFY(bOpened);
+
+    QCOMPARE(r.cText, text);
+    QCOMPARE(r.nCount, text.size());
+    QCOMPARE(r.nCaret, caret);
+    QCOMPARE(r.aSelection, selection);
+    // The runs reach the end: a reader speaks the whole name.
+    QCOMPARE(r.cOverRuns, text);
+    QVERIFY2(r.cAttributes.contains(QStringLiteral("font-family:%1;").arg(cFamily)), qPrintable(r.cAttributes));
+    QVERIFY2(r.aMisplaced.isEmpty(), qPrintable(r.aMisplaced.join(QLatin1String(", "))));
+    QCOMPARE(cAfterInsert, text);
+    QCOMPARE(util::cPlayerName, text);
 }
 
 void TestAccessible::onlyWhatIsShown_data()

@@ -57,6 +57,13 @@ TEST_PACKAGES=(
     "gir1.2-atspi-2.0   /usr/lib/*/girepository-1.0/Atspi-2.0.typelib"
     # The two clones of the reproducible-package test.
     "git                git"
+    # The screen-reader test: the real Orca, its speech server and voice, and a
+    # window manager that gives the focus back when a small window closes.
+    "orca               orca"
+    "speech-dispatcher  speech-dispatcher"
+    "speech-dispatcher-espeak-ng /usr/lib/speech-dispatcher-modules/sd_espeak-ng"
+    "python3-speechd    /usr/lib/python3/dist-packages/speechd/__init__.py"
+    "openbox            openbox"
     # The look test: desktop themes, palettes and styles the game must not take.
     "qt6-gtk-platformtheme /usr/lib/*/qt6/plugins/platformthemes/libqgtk3.so"
     "qt6ct              qt6ct"

@@ -100,12 +100,18 @@ void Form1::cmdStart_Click()
 
 void Form1::mnuFileNewGame_Click()
 {
-    if (cmdStart->text() == kStart)
+    if (cmdStart->text() == kStart) {
+        // The game this click starts or continues is reset at once: screen
+        // readers hear only of the new game that waits for START.
+        ctlAnnounce->setHeld(true);
         cmdStart_Click();
+        ctlAnnounce->setHeld(false);
+    }
     startFrame->hide();
     GameReset(ResetFor::NewGame);
     lblLevel->setValue(util::nStartLevel);
     Timer1.setEnabled(false);
+    ctlAnnounce->announce(QStringLiteral("New game: press START"));
 }
 
 void Form1::GameReset(ResetFor gos)

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
-// Counters, the widgets assistive tools see, and announcements.
+// Counters, the widgets assistive tools see, the text box read whole, and
+// announcements.
 //
 // A factory gives the game's marked widgets an interface that lists only
 // their shown children, passing through frames; labels inside them report
 // the widget that lists them as their parent, so walking up and walking down
 // the tree meet the same objects.
 #include "platform/accessibility.h"
+
+#include "platform/textbox.h"
 
 #include <QAccessible>
 #include <QAccessibleObject>
@@ -138,6 +141,134 @@ public:
     QAccessibleInterface* parent() const override { return seenParent(widget()); }
 };
 
+// A text box read whole. Qt's own reading of a line edit gives each
+// character a run of text attributes that ends where it starts, so a screen
+// reader that joins the runs to find how far the text goes stops one
+// character short of its end: it spoke an offered "Tester" as "Teste". Here
+// the whole text is one run, with the box's font and colours, and the text,
+// the caret and the selection are the box's own. What a tool inserts is
+// weighed against the box's limit, as what is typed is.
+class BoxText final : public QAccessibleWidget,
+                      public QAccessibleTextInterface,
+                      public QAccessibleEditableTextInterface {
+public:
+    explicit BoxText(TextBox* t) : QAccessibleWidget(t, QAccessible::EditableText) {}
+
+    TextBox* box() const { return static_cast<TextBox*>(widget()); }
+
+    void* interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        if (t == QAccessible::EditableTextInterface)
+            return static_cast<QAccessibleEditableTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+    QAccessibleInterface* parent() const override { return seenParent(widget()); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return box()->displayText();
+        return QAccessibleWidget::text(t);
+    }
+    void setText(QAccessible::Text t, const QString& cText) override
+    {
+        if (t != QAccessible::Value) {
+            QAccessibleWidget::setText(t, cText);
+            return;
+        }
+        if (!box()->isReadOnly() && box()->fitsReplacing(static_cast<int>(box()->text().size()), cText))
+            box()->setText(cText);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.editable = !box()->isReadOnly();
+        s.readOnly = box()->isReadOnly();
+        s.selectableText = true;
+        s.passwordEdit = box()->echoMode() != QLineEdit::Normal;
+        return s;
+    }
+
+    // The text, as the box shows it.
+    QString text(int nStart, int nEnd) const override { return box()->displayText().mid(nStart, nEnd - nStart); }
+    int characterCount() const override { return static_cast<int>(box()->displayText().size()); }
+    int cursorPosition() const override { return box()->cursorPosition(); }
+    void setCursorPosition(int nPosition) override { box()->setCursorPosition(nPosition); }
+    QRect characterRect(int nOffset) const override { return box()->characterRect(nOffset); }
+    int offsetAtPoint(const QPoint& point) const override
+    {
+        return box()->cursorPositionAt(box()->mapFromGlobal(point));
+    }
+    void scrollToSubstring(int, int nEnd) override { box()->setCursorPosition(nEnd); }
+
+    // One run over the whole text; at its end, an empty run with the same
+    // attributes, for what would be typed there.
+    QString attributes(int nOffset, int* nStart, int* nEnd) const override
+    {
+        const int n = characterCount();
+        *nStart = nOffset >= 0 && nOffset < n ? 0 : n;
+        *nEnd = n;
+        const QFont f = box()->font();
+        const QPalette& pal = box()->palette();
+        const auto rgb = [](const QColor& c) {
+            return QStringLiteral("rgb(%1,%2,%3)").arg(c.red()).arg(c.green()).arg(c.blue());
+        };
+        return QStringLiteral("font-family:%1;font-size:%2pt;font-weight:%3;font-style:%4;"
+                              "color:%5;background-color:%6;")
+            .arg(f.family())
+            .arg(f.pointSizeF())
+            .arg(f.weight())
+            .arg(f.italic() ? QStringLiteral("italic") : QStringLiteral("normal"))
+            .arg(rgb(pal.color(QPalette::Text)), rgb(pal.color(QPalette::Base)));
+    }
+
+    // At most one selection: the box's.
+    int selectionCount() const override { return box()->hasSelectedText() ? 1 : 0; }
+    void selection(int nIndex, int* nStart, int* nEnd) const override
+    {
+        *nStart = *nEnd = 0;
+        if (nIndex != 0 || !box()->hasSelectedText())
+            return;
+        *nStart = box()->selectionStart();
+        *nEnd = *nStart + box()->selectionLength();
+    }
+    void addSelection(int nStart, int nEnd) override { box()->setSelection(nStart, nEnd - nStart); }
+    void setSelection(int nIndex, int nStart, int nEnd) override
+    {
+        if (nIndex == 0)
+            box()->setSelection(nStart, nEnd - nStart);
+    }
+    void removeSelection(int nIndex) override
+    {
+        if (nIndex == 0)
+            box()->deselect();
+    }
+
+    void deleteText(int nStart, int nEnd) override
+    {
+        if (box()->isReadOnly())
+            return;
+        box()->setSelection(nStart, nEnd - nStart);
+        box()->del();
+    }
+    void insertText(int nOffset, const QString& cText) override
+    {
+        if (box()->isReadOnly() || !box()->fitsReplacing(0, cText))
+            return;
+        box()->setCursorPosition(nOffset);
+        box()->insert(cText);
+    }
+    void replaceText(int nStart, int nEnd, const QString& cText) override
+    {
+        if (box()->isReadOnly() || !box()->fitsReplacing(nEnd - nStart, cText))
+            return;
+        box()->setSelection(nStart, nEnd - nStart);
+        box()->insert(cText);
+    }
+};
+
 class Notice final : public QAccessibleObject {
 public:
     explicit Notice(Announcer* a) : QAccessibleObject(a) {}
@@ -180,6 +311,8 @@ QAccessibleInterface* gameInterfaces(const QString& cClass, QObject* o)
     if (!o->isWidgetType())
         return nullptr;
     auto* w = static_cast<QWidget*>(o);
+    if (auto* t = qobject_cast<TextBox*>(w))
+        return new BoxText(t);
     if (const Mark m = markOf(w); m.bMarked) {
         const auto role = m.nRole != 0 ? static_cast<QAccessible::Role>(m.nRole)
                           : w->isWindow()  ? QAccessible::Dialog
@@ -224,6 +357,8 @@ QWidget* Announcer::owner() const
 
 void Announcer::announce(const QString& cText)
 {
+    if (bHeld)
+        return;
     cMessage = cText;
     // The notification appears with the message and is gone again at once:
     // screen readers speak it as it appears and have nothing to show after.

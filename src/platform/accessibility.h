@@ -45,6 +45,9 @@ class Announcer : public QObject {
 public:
     explicit Announcer(QWidget* owner);
     void announce(const QString& cMessage);
+    // While held, announcements are dropped: for a step that is undone
+    // within the same handler, so that only what stays is said.
+    void setHeld(bool bHold) { bHeld = bHold; }
     // The last announcement, empty before the first.
     const QString& message() const { return cMessage; }
     // True only while an announcement is being delivered.
@@ -58,6 +61,7 @@ signals:
 private:
     QString cMessage;
     bool bShowing = false;
+    bool bHeld = false;
 };
 
 } // namespace platform

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -24,7 +25,27 @@ TextBox::TextBox(const QString& cName, int nMaxLength, QWidget* parent)
 
 bool TextBox::fits(const QString& cInsert) const
 {
-    return cInsert.isEmpty() || text().size() - selectedText().size() + cInsert.size() <= nMaxTyped;
+    return fitsReplacing(static_cast<int>(selectedText().size()), cInsert);
+}
+
+bool TextBox::fitsReplacing(int nReplaced, const QString& cInsert) const
+{
+    return cInsert.isEmpty() || text().size() - nReplaced + cInsert.size() <= nMaxTyped;
+}
+
+QRect TextBox::characterRect(int nOffset) const
+{
+    const QString cShown = displayText();
+    if (nOffset < 0 || nOffset >= cShown.size())
+        return {};
+    // The caret's rectangle places the text, scrolled as it is; the
+    // character lies as far from the caret as the text between them is wide.
+    const QFontMetrics fm(font());
+    const QRect rCaret = cursorRect();
+    const int nX = rCaret.center().x() - fm.horizontalAdvance(cShown.left(cursorPosition()))
+                   + fm.horizontalAdvance(cShown.left(nOffset));
+    const QRect r(nX, rCaret.center().y() - fm.height() / 2, fm.horizontalAdvance(cShown.at(nOffset)), fm.height());
+    return r.translated(mapToGlobal(QPoint(0, 0)));
 }
 
 void TextBox::keyPressEvent(QKeyEvent* event)
@@ -68,7 +89,7 @@ void TextBox::inputMethodEvent(QInputMethodEvent* event)
     // caret that the input method names.
     const QString& cCommit = event->commitString();
     const int nReplaced = static_cast<int>(selectedText().size()) + event->replacementLength();
-    if (!cCommit.isEmpty() && text().size() - nReplaced + cCommit.size() > nMaxTyped) {
+    if (!fitsReplacing(nReplaced, cCommit)) {
         // Drop the composition as well as the commit, so nothing half-typed
         // stays behind.
         QInputMethodEvent dropped;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A one-line text box with a maximum length for what the user enters. The
-// limit holds for typing, pasting, the middle-click paste and input methods,
-// but never shortens a text the program sets.
+// limit holds for typing, pasting, the middle-click paste, input methods and
+// assistive tools, but never shortens a text the program sets. Assistive
+// tools read it through platform/accessibility.cpp.
 #pragma once
 
 #include <QLineEdit>
@@ -20,6 +21,12 @@ public:
     // Whether inserting cInsert in place of the selection keeps the text
     // within the limit.
     bool fits(const QString& cInsert) const;
+    // Whether inserting cInsert in place of nReplaced characters keeps the
+    // text within the limit.
+    bool fitsReplacing(int nReplaced, const QString& cInsert) const;
+    // Where the character at nOffset is drawn, in screen coordinates; empty
+    // past the end of the text.
+    QRect characterRect(int nOffset) const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
