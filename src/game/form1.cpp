@@ -7,6 +7,7 @@
 
 #include "display/ctlgrid.h"
 #include "display/ctlgrid2.h"
+#include "game/keytable.h"
 #include "game/pictures.h"
 #include "platform/accessibility.h"
 #include "pieces/piecesprite.h"
@@ -237,9 +238,9 @@ void Form1::buildMenu()
     mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
     mnuFile->setObjectName(QStringLiteral("mnuFile"));
     mnuFileNewGame = addAction(mnuFile, "mnuFileNewGame", QStringLiteral("&New Game"));
-    mnuFileNewGame->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    mnuFileNewGame->setShortcut(QKeySequence(QString::fromLatin1(keyRuleOf(KeyAct::NewGame).cKeys), QKeySequence::PortableText));
     mnuFilePause = addAction(mnuFile, "mnuFilePause", QStringLiteral("&Pause"));
-    mnuFilePause->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    mnuFilePause->setShortcut(QKeySequence(QString::fromLatin1(keyRuleOf(KeyAct::Pause).cKeys), QKeySequence::PortableText));
     mnuFilePause->setEnabled(false);
     mnuFile->addSeparator();
     mnuFileExit = addAction(mnuFile, "mnuFileExit", QStringLiteral("E&xit"));

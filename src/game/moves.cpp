@@ -7,8 +7,8 @@
 #include "game/form1.h"
 
 #include "board/piece.h"
+#include "game/keytable.h"
 #include "pieces/piecesprite.h"
-#include "platform/keys.h"
 #include "platform/widgets.h"
 
 #include <QPushButton>
@@ -17,40 +17,25 @@ namespace game {
 
 bool Form1::Form_KeyDown(int nKeyCode)
 {
-    namespace vk = platform::vk;
-    switch (nKeyCode) {
-    case vk::kLeft:
-    case vk::kEnd:
-    case vk::kNumpad0 + 1:
-    case vk::kDigit0 + 1:
-        oLeft();
-        return true;
-    case vk::kRight:
-    case vk::kPageDown:
-    case vk::kNumpad0 + 3:
-    case vk::kDigit0 + 3:
-        oRight();
-        return true;
-    case vk::kUp:
-    case vk::kClear:
-    case vk::kNumpad0 + 5:
-    case vk::kDigit0 + 5:
-        ButA();
-        return true;
-    case vk::kDown:
-    case vk::kNumpad0 + 2:
-    case vk::kDigit0 + 2:
+    const KeyRule* k = keyRule(nKeyCode);
+    if (!k)
+        return false;
+    switch (k->act) {
+    case KeyAct::Left: oLeft(); break;
+    case KeyAct::Right: oRight(); break;
+    case KeyAct::Turn: ButA(); break;
+    case KeyAct::Down:
         // Only the down keys depend on the game running.
         if (Timer1.isEnabled())
             oDown();
-        return true;
-    case vk::kReturn:
+        break;
+    case KeyAct::Start:
         // Enter clicks the START/PAUSE button, wherever the focus is.
         cmdStart->click();
-        return true;
-    default:
-        return false;
+        break;
+    default: return false;
     }
+    return true;
 }
 
 void Form1::oLeft()

@@ -4,6 +4,7 @@
 #include "game/run.h"
 
 #include "game/form1.h"
+#include "game/keytable.h"
 #include "game/pictures.h"
 #include "platform/commandline.h"
 #include "platform/display.h"
@@ -21,6 +22,15 @@ namespace game {
 
 namespace {
 
+// The key table as --help lists it, one key a line.
+QString keyLines()
+{
+    QStringList a;
+    for (const KeyRule& k : kKeyTable)
+        a << QStringLiteral("  %1 %2").arg(QString::fromLatin1(k.cKeys), -26).arg(QString::fromLatin1(k.cDoes));
+    return a.join(QLatin1Char('\n'));
+}
+
 // What --help and --version say of a build.
 platform::ProgramText commandLineText(const Build& build)
 {
@@ -35,16 +45,8 @@ platform::ProgramText commandLineText(const Build& build)
                                "Kelvarin QX %1, a falling-block puzzle game: move and turn the falling pieces\n"
                                "so that they fill whole rows.%2\n"
                                "\n"
-                               "Keys:\n"
-                               "  Left, keypad 1, digit 1    move left\n"
-                               "  Right, keypad 3, digit 3   move right\n"
-                               "  Up, keypad 5, digit 5      turn\n"
-                               "  Down, keypad 2, digit 2    one row down, while the game runs\n"
-                               "  Enter                      START / PAUSE\n"
-                               "  Ctrl+P                     pause\n"
-                               "  Ctrl+N                     new game\n"
-                               "  Alt or F10                 the menu bar; the keys then work the menus")
-                               .arg(cVersion, cNote);
+                               "Keys:\n%3")
+                               .arg(cVersion, cNote, keyLines());
     auto fMore = [] {
         return QStringLiteral("\n"
                               "Qt's own options, such as -platform, -display and -qwindowgeometry, are passed\n"
