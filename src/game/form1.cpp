@@ -53,16 +53,6 @@ protected:
     }
 };
 
-QLabel* makeLabel(const QString& cName, const QString& cText, double dPoints, Qt::Alignment align, QWidget* parent)
-{
-    auto* l = new QLabel(cText, parent);
-    l->setObjectName(cName);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(fonts::arialBlack(dPoints));
-    l->setAlignment(align);
-    return l;
-}
-
 platform::Counter* makeCounter(const QString& cName, const QString& cWord, Qt::Alignment align, QWidget* parent)
 {
     auto* l = new platform::Counter(cName, cWord, parent);
@@ -161,19 +151,19 @@ void Form1::buildChildren()
     lblScore->setGeometry(twips::rect(60, 390, 1725, 585));
     Frame3 = new platform::FrameBox(QStringLiteral("Frame3"), colours::kSilver, wClient);
     Frame3->setGeometry(twips::rect(5310, 300, 1470, 555));
-    lblScoreb = makeLabel(QStringLiteral("lblScoreb"), QStringLiteral("SCORE"), 14.25, Qt::AlignCenter, Frame3);
+    lblScoreb = platform::makeLabel(QStringLiteral("lblScoreb"), QStringLiteral("SCORE"), 14.25, Qt::AlignCenter, Frame3);
     lblScoreb->setGeometry(twips::rect(0, 0, 1470, 555));
 
     Frame4 = new platform::FrameBox(QStringLiteral("Frame4"), colours::kSilver, wClient);
     Frame4->setGeometry(twips::rect(5085, 1740, 1920, 1155));
-    Label2 = makeLabel(QStringLiteral("Label2"), QStringLiteral("LEVEL"), 14.25, Qt::AlignCenter, Frame4);
+    Label2 = platform::makeLabel(QStringLiteral("Label2"), QStringLiteral("LEVEL"), 14.25, Qt::AlignCenter, Frame4);
     Label2->setGeometry(twips::rect(0, 45, 1920, 450));
     lblLevel = makeCounter(QStringLiteral("lblLevel"), QStringLiteral("Level"), Qt::AlignCenter, Frame4);
     lblLevel->setGeometry(twips::rect(240, 480, 1455, 480));
 
     Frame6 = new platform::FrameBox(QStringLiteral("Frame6"), colours::kSilver, wClient);
     Frame6->setGeometry(twips::rect(5085, 3135, 1920, 1155));
-    Label1 = makeLabel(QStringLiteral("Label1"), QStringLiteral("LINES"), 14.25, Qt::AlignCenter, Frame6);
+    Label1 = platform::makeLabel(QStringLiteral("Label1"), QStringLiteral("LINES"), 14.25, Qt::AlignCenter, Frame6);
     Label1->setGeometry(twips::rect(0, 45, 1920, 450));
     lblLines = makeCounter(QStringLiteral("lblLines"), QStringLiteral("Lines"), Qt::AlignCenter, Frame6);
     lblLines->setGeometry(twips::rect(-60, 480, 2070, 480));
@@ -212,13 +202,13 @@ void Form1::buildChildren()
     startFrame = new platform::Shape(QStringLiteral("startFrame"), colours::kSilver, wClient);
     platform::setSeen(startFrame, platform::Seen::Inside);
     startFrame->setGeometry(twips::rect(420, 120, 4200, 7410));
-    Label6 = makeLabel(QStringLiteral("Label6"), QStringLiteral("Kelvarin QX"), 26.25, Qt::AlignLeft | Qt::AlignTop,
+    Label6 = platform::makeLabel(QStringLiteral("Label6"), QStringLiteral("Kelvarin QX"), 26.25, Qt::AlignLeft | Qt::AlignTop,
                        startFrame);
     Label6->move(twips::point(165, 1020));
     Label6->adjustSize();
     Image1 = makeWelcomePicture(QStringLiteral("Image1"), startFrame);
     Image1->setGeometry(twips::rect(105, 3180, 3960, 2190));
-    Label5 = makeLabel(QStringLiteral("Label5"), QStringLiteral("Use the arrow keys to move and rotate pieces"), 12.75,
+    Label5 = platform::makeLabel(QStringLiteral("Label5"), QStringLiteral("Use the arrow keys to move and rotate pieces"), 12.75,
                        Qt::AlignHCenter | Qt::AlignTop, startFrame);
     Label5->setWordWrap(true);
     Label5->setGeometry(twips::rect(255, 5805, 3705, 1335));

@@ -3,11 +3,27 @@
 #include "platform/widgets.h"
 
 #include "platform/colours.h"
+#include "platform/fonts.h"
 
+#include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
 
 namespace platform {
+
+QLabel* makeLabel(const QString& cName, const QString& cText, double dPoints, Qt::Alignment align, QWidget* parent)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(cName);
+    l->setTextFormat(Qt::PlainText);
+    l->setText(cText);
+    l->setFont(fonts::arialBlack(dPoints));
+    l->setAlignment(align);
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, colours::kBlack);
+    l->setPalette(pal);
+    return l;
+}
 
 void setMaskRepaintingChange(QWidget* w, const QRegion& rMask)
 {

@@ -9,7 +9,13 @@
 #include <QRegion>
 #include <QWidget>
 
+class QLabel;
+
 namespace platform {
+
+// A label of the game's heavy face in black on whatever lies behind it. The
+// text is plain, so "&" and "<" show as typed.
+QLabel* makeLabel(const QString& cName, const QString& cText, double dPoints, Qt::Alignment align, QWidget* parent);
 
 // Sets a child widget's mask and repaints only what the change uncovers and
 // covers. QWidget::setMask has the parent repaint all of the child's

@@ -25,23 +25,6 @@ inline void paintBlack(QWidget* w)
     w->setAutoFillBackground(true);
 }
 
-// A label on a silver frame: black text on whatever lies behind it. The text
-// is plain, so "&" and "<" show as typed.
-inline QLabel* makeLabel(const QString& cName, const QString& cText, double dPoints, Qt::Alignment align,
-                         QWidget* parent)
-{
-    auto* l = new QLabel(parent);
-    l->setObjectName(cName);
-    l->setTextFormat(Qt::PlainText);
-    l->setText(cText);
-    l->setFont(fonts::arialBlack(dPoints));
-    l->setAlignment(align);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, colours::kBlack);
-    l->setPalette(pal);
-    return l;
-}
-
 inline QPushButton* makeButton(const QString& cName, const QString& cCaption, double dPoints, const QRect& place,
                                QWidget* parent)
 {

@@ -50,10 +50,10 @@ frmScore::frmScore(bool bBlankZeroScores, bool bClearButton, QWidget* owner)
     Frame2->setGeometry(twips::rect(240, 630, 6240, 2715));
     for (int k = 1; k <= 4; ++k) {
         const auto i = static_cast<std::size_t>(k);
-        lblName[k] = makeLabel(QStringLiteral("lblName%1").arg(k), QString(), 15.75, Qt::AlignLeft | Qt::AlignTop,
+        lblName[k] = platform::makeLabel(QStringLiteral("lblName%1").arg(k), QString(), 15.75, Qt::AlignLeft | Qt::AlignTop,
                                Frame2);
         lblName[k]->setGeometry(twips::rect(150, kNameTop[i], 4425, k == 1 ? 495 : 435));
-        lblScore[k] = makeLabel(QStringLiteral("lblScore%1").arg(k), QString(), 15.75, Qt::AlignRight | Qt::AlignTop,
+        lblScore[k] = platform::makeLabel(QStringLiteral("lblScore%1").arg(k), QString(), 15.75, Qt::AlignRight | Qt::AlignTop,
                                 Frame2);
         lblScore[k]->setGeometry(twips::rect(4650, kScoreTop[i], 1425, 435));
         // The row reads whole from its name label: the score is in its text.
@@ -64,7 +64,7 @@ frmScore::frmScore(bool bBlankZeroScores, bool bClearButton, QWidget* owner)
     // front of it.
     Frame3 = new platform::FrameBox(QStringLiteral("Frame3"), colours::kSilver, this);
     Frame3->setGeometry(twips::rect(480, 285, 2670, 645));
-    lblScoreb = makeLabel(QStringLiteral("lblScoreb"), QStringLiteral("HIGH SCORES"), 14.25, Qt::AlignLeft | Qt::AlignTop,
+    lblScoreb = platform::makeLabel(QStringLiteral("lblScoreb"), QStringLiteral("HIGH SCORES"), 14.25, Qt::AlignLeft | Qt::AlignTop,
                           Frame3);
     lblScoreb->setGeometry(twips::rect(195, 180, 2325, 330));
 
