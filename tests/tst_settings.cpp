@@ -402,9 +402,12 @@ void TestSettings::failedSaveNoticedOnce()
         game::Form1 w(game::kBuild121, s);
         w.show();
         // Every change saves at once, and every save fails for one cause.
+        // The saves end on their own thread, and their ends reach the window
+        // through its event loop.
         w.mnuOptionsFlash->trigger();
         w.mnuOptionsPre->trigger();
         w.mnuOptionsFlash->trigger();
+        QTRY_VERIFY(!w.isSaving());
         QCoreApplication::processEvents();
         const QList<QMessageBox*> a = notices();
         QCOMPARE(a.size(), 1);
@@ -415,6 +418,8 @@ void TestSettings::failedSaveNoticedOnce()
         QCoreApplication::processEvents();
         // Once a run: not again for the same cause, and not at the end.
         w.mnuOptionsPre->trigger();
+        QTRY_VERIFY(!w.isSaving());
+        QCoreApplication::processEvents();
         w.close();
         QCoreApplication::processEvents();
         QCOMPARE(notices().size(), 0);

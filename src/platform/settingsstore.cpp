@@ -1,14 +1,22 @@
 // SPDX-License-Identifier: MIT
 // Settings store over QSettings. Every value goes in and out as text, so a
 // value reads back exactly as it was written whatever characters it holds.
+//
+// QSettings reads the file, and lays out what is written in its own INI
+// form, but never writes the store itself: its sync() waits without any
+// bound for "<file>.lock". The file is replaced through QSaveFile instead,
+// under the game's lock and that one, each taken with a bounded wait.
 #include "platform/settingsstore.h"
+
+#include "platform/storelock.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
+#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <cstdio>
 #include <optional>
 
@@ -76,27 +84,22 @@ std::optional<QString> plainText(const QString& cFile, const QString& cSection, 
     return found;
 }
 
-// Whether reading the file afresh gives back every value held in s.
-bool readsBack(const QSettings& s)
-{
-    QSettings check(s.fileName(), s.format());
-    if (check.status() != QSettings::NoError)
-        return false;
-    const QStringList aKeys = s.allKeys();
-    for (const QString& cKey : aKeys)
-        if (check.value(cKey) != s.value(cKey))
-            return false;
-    return true;
-}
-
 } // namespace
 
 QString NativeStore::read(const QString& cApp, const QString& cSection, const QString& cKey)
 {
     if (aRefused.contains(cApp))
         return QString();
+    const QString cPath = cSection + QLatin1Char('/') + cKey;
+    // What this store wrote and has not yet replaced the file with reads
+    // back as written, as from QSettings.
+    const auto itWritten = hWritten.constFind(cApp);
+    if (itWritten != hWritten.cend())
+        for (qsizetype i = itWritten->size() - 1; i >= 0; --i)
+            if (itWritten->at(i).first == cPath)
+                return itWritten->at(i).second;
     QSettings& s = settingsFor(cApp);
-    const QVariant v = s.value(cSection + QLatin1Char('/') + cKey);
+    const QVariant v = s.value(cPath);
     if (!v.isValid())
         return QString();
     if (v.metaType().id() != QMetaType::QString) {
@@ -112,27 +115,113 @@ void NativeStore::write(const QString& cApp, const QString& cSection, const QStr
 {
     if (aRefused.contains(cApp))
         return;
-    settingsFor(cApp).setValue(cSection + QLatin1Char('/') + cKey, cValue);
+    hWritten[cApp].append({cSection + QLatin1Char('/') + cKey, cValue});
+}
+
+void NativeStore::fail(const QString& cPath, const QString& cWhy)
+{
+    cFailure = cWhy;
+    std::fprintf(stderr, "kelvarin: could not save the settings to %s: %s\n", qPrintable(cPath), qPrintable(cWhy));
+}
+
+bool NativeStore::writeFile(const QString& cApp, const QString& cPath, const QList<QPair<QString, QString>>& aValues)
+{
+    const QString cUnwritable = QStringLiteral("the file or its folder cannot be written");
+    // The file's keys as QSettings read them, the game's over them, laid
+    // out by QSettings in a scratch file of its own, whose lock nobody else
+    // takes.
+    QTemporaryFile scratch(QDir::tempPath() + QStringLiteral("/kelvarin-XXXXXX.conf"));
+    QByteArray cText;
+    if (!scratch.open()) {
+        fail(cPath, QStringLiteral("no scratch file could be made in %1").arg(QDir::tempPath()));
+        return false;
+    }
+    scratch.close();
+    {
+        QSettings out(scratch.fileName(), QSettings::IniFormat);
+        QSettings& in = settingsFor(cApp);
+        const QStringList aKeys = in.allKeys();
+        for (const QString& cKey : aKeys)
+            out.setValue(cKey, in.value(cKey));
+        for (const auto& kv : aValues)
+            out.setValue(kv.first, kv.second);
+        out.sync();
+        if (out.status() != QSettings::NoError) {
+            fail(cPath, QStringLiteral("no scratch file could be written in %1").arg(QDir::tempPath()));
+            return false;
+        }
+    }
+    QFile made(scratch.fileName());
+    if (!made.open(QIODevice::ReadOnly)) {
+        fail(cPath, QStringLiteral("no scratch file could be read in %1").arg(QDir::tempPath()));
+        return false;
+    }
+    cText = made.readAll();
+    made.close();
+
+    QDir().mkpath(QFileInfo(cPath).absolutePath());
+    // QSaveFile writes beside the file (beside a link's target) and renames
+    // the new file into its place: a reader sees the old file or the new
+    // one, never a part.
+    QSaveFile f(cPath);
+    if (!f.open(QIODevice::WriteOnly) || f.write(cText) != cText.size()) {
+        f.cancelWriting();
+        fail(cPath, cUnwritable);
+        return false;
+    }
+    // A copy that was stopped while it held the lock past the stale time
+    // has had it taken over, and the other copy may have saved since: what
+    // this one merged is then old, and must not replace the file.
+    if ((pSaveLock && !pSaveLock->stillHeld()) || (pQtLock && !pQtLock->stillHeld())) {
+        f.cancelWriting();
+        bLost = true;
+        cFailure = QStringLiteral("another copy of the game took the lock over");
+        return false;
+    }
+    if (!f.commit()) {
+        fail(cPath, cUnwritable);
+        return false;
+    }
+    return true;
 }
 
 bool NativeStore::flush()
 {
     bool bOk = aRefused.isEmpty();
-    for (const auto& s : std::as_const(hOpen)) {
-        s->sync();
-        // status() keeps the first error met: a file that could not be
-        // parsed when it was read says FormatError even after a good write,
-        // which replaces it with a clean one. Such a save counts when the
-        // file now gives every value back.
-        if (s->status() != QSettings::NoError && !(s->status() == QSettings::FormatError && readsBack(*s))) {
+    bLost = false;
+    for (auto it = hWritten.begin(); it != hWritten.end();) {
+        const QString cApp = it.key();
+        const QString cPath = location(cApp);
+        bool bKept = false;
+        if (aRefused.contains(cApp)) {
+            bKept = false;
+        } else if (cPath.isEmpty()) {
+            // A store that is not a file (the registry): QSettings writes it.
+            QSettings& s = settingsFor(cApp);
+            for (const auto& kv : std::as_const(*it))
+                s.setValue(kv.first, kv.second);
+            s.sync();
+            bKept = s.status() == QSettings::NoError;
+            if (!bKept)
+                fail(s.fileName(), QStringLiteral("the store cannot be written"));
+        } else {
+            bKept = writeFile(cApp, cPath, *it);
+        }
+        if (bKept) {
+            // Read afresh when next asked: the file is what was written.
+            hOpen.remove(cApp);
+            it = hWritten.erase(it);
+        } else {
             bOk = false;
-            cFailure = s->status() == QSettings::AccessError ? QStringLiteral("the file or its folder cannot be written")
-                                                             : QStringLiteral("what was written does not read back");
-            std::fprintf(stderr, "kelvarin: could not save the settings to %s: %s\n", qPrintable(s->fileName()),
-                         qPrintable(cFailure));
+            ++it;
         }
     }
     return bOk;
+}
+
+std::unique_ptr<SettingsStore> NativeStore::twin() const
+{
+    return std::make_unique<NativeStore>(cFile);
 }
 
 QString NativeStore::location(const QString& cApp)
@@ -155,12 +244,17 @@ QString NativeStore::unusable(const QString& cApp)
     const QString cPath = location(cApp);
     struct stat st {};
     // stat follows links. A file that is not there yet, or a link that leads
-    // nowhere, is left to QSettings, which makes the file.
-    if (cPath.isEmpty() || ::stat(QFile::encodeName(cPath).constData(), &st) != 0 || S_ISREG(st.st_mode))
+    // nowhere, is left to the save, which makes the file.
+    if (cPath.isEmpty() || ::stat(QFile::encodeName(cPath).constData(), &st) != 0
+        || (S_ISREG(st.st_mode) && st.st_size <= kMaxStoreBytes))
         return QString();
     // From now on the store of cApp is left alone: nothing reads or writes it.
     if (!aRefused.contains(cApp))
         aRefused << cApp;
+    if (S_ISREG(st.st_mode))
+        return QStringLiteral("it is %1 bytes long, more than the %2 bytes a settings file of the game can be")
+            .arg(qint64(st.st_size))
+            .arg(kMaxStoreBytes);
     if (S_ISDIR(st.st_mode))
         return QStringLiteral("it is a folder, not a file");
     if (S_ISFIFO(st.st_mode))
@@ -178,37 +272,43 @@ QString NativeStore::unusable(const QString& cApp)
 
 bool NativeStore::lockForSave(const QString& cApp, int nWaitMs)
 {
-    // A store read afresh: another copy may have saved since, and QSettings
-    // keeps the first error it met for as long as it lives.
+    // A store read afresh: another copy may have saved since.
     hOpen.remove(cApp);
+    hWritten.remove(cApp);
+    unlock();
     const QString cPath = location(cApp);
     if (cPath.isEmpty() || aRefused.contains(cApp))
         return true;
     // Something else may have taken the file's place since the start.
     if (const QString cWhy = unusable(cApp); !cWhy.isEmpty()) {
-        cFailure = cWhy;
-        std::fprintf(stderr, "kelvarin: could not save the settings to %s: %s\n", qPrintable(cPath), qPrintable(cWhy));
+        fail(cPath, cWhy);
         return true;
     }
-    // The lock beside the file has a name of its own: QSettings takes
-    // "<file>.lock" while it writes, and waiting for a lock this process
-    // holds would never end.
+    // The game's lock, which every copy takes for its whole read, merge and
+    // write; then the one QSettings takes while it writes, so that a copy
+    // that writes through QSettings waits for this one, and this one for it.
     QDir().mkpath(QFileInfo(cPath).absolutePath());
-    pLock = std::make_unique<QLockFile>(cPath + QStringLiteral(".savelock"));
-    pLock->setStaleLockTime(kStaleLockMs);
-    if (pLock->tryLock(nWaitMs))
-        return true;
-    std::fprintf(stderr, "kelvarin: %s: saving without the lock\n",
-                 pLock->error() == QLockFile::LockFailedError
-                     ? qPrintable(QStringLiteral("another copy of the game held the lock on %1 for %2 ms").arg(cPath).arg(nWaitMs))
-                     : qPrintable(QStringLiteral("could not make the lock file beside %1").arg(cPath)));
-    pLock.reset();
-    return false;
+    pSaveLock = std::make_unique<StoreLock>(cPath + QStringLiteral(".savelock"));
+    const StoreLock::Taken t = pSaveLock->take(nWaitMs, kStaleLockMs);
+    if (t != StoreLock::Taken::Yes) {
+        pSaveLock.reset();
+        return t == StoreLock::Taken::NoPlace;
+    }
+    pQtLock = std::make_unique<StoreLock>(cPath + QStringLiteral(".lock"));
+    const StoreLock::Taken tQt = pQtLock->take(nWaitMs, kStaleLockMs);
+    if (tQt == StoreLock::Taken::Busy) {
+        unlock();
+        return false;
+    }
+    if (tQt == StoreLock::Taken::NoPlace)
+        pQtLock.reset();
+    return true;
 }
 
 void NativeStore::unlock()
 {
-    pLock.reset();
+    pQtLock.reset();
+    pSaveLock.reset();
 }
 
 bool MemoryStore::flush()
