@@ -217,6 +217,10 @@ void TestStoreLocks::slowSavesKeepEveryChange()
     a.send(QStringLiteral("notices"));
     b.send(QStringLiteral("notices"));
     const qint64 nRounds = t.elapsed();
+    qInfo("20 rounds with saves of 500 ms and more: longest stall %lld us (A), %lld us (B); all saved after %lld ms",
+          static_cast<long long>(nStallA), static_cast<long long>(nStallB), static_cast<long long>(nRounds));
+    QVERIFY2(nStallA >= 0 && nStallA < kFrameUs, qPrintable(QString::number(nStallA)));
+    QVERIFY2(nStallB >= 0 && nStallB < kFrameUs, qPrintable(QString::number(nStallB)));
     const QString cLast = QStringLiteral("A19 31900|B18 31800|A17 31700|B16 31600");
     QCOMPARE(tableOf(cFile), cLast);
     QCOMPARE(valueOf(cFile, QStringLiteral("Startup/Flash")), QStringLiteral("False"));
@@ -244,10 +248,6 @@ void TestStoreLocks::slowSavesKeepEveryChange()
     // The saves did meet: a copy found the lock held longer than one try.
     QVERIFY2(cErr.contains(QLatin1String("the save waits for it")), qPrintable(cErr));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {QStringLiteral("Kelvarin_QX1.conf")});
-    qInfo("20 rounds with saves of 500 ms and more: longest stall %lld us (A), %lld us (B); all saved after %lld ms",
-          static_cast<long long>(nStallA), static_cast<long long>(nStallB), static_cast<long long>(nRounds));
-    QVERIFY2(nStallA >= 0 && nStallA < kFrameUs, qPrintable(QString::number(nStallA)));
-    QVERIFY2(nStallB >= 0 && nStallB < kFrameUs, qPrintable(QString::number(nStallB)));
 }
 
 void TestStoreLocks::stoppedHolder_data()
