@@ -389,6 +389,12 @@ void TestSettings::mergeValues()
 
 void TestSettings::failedSaveNoticedOnce()
 {
+    // The end of a save reaches the window as a posted call, and the notice
+    // it gives as another.
+    auto settle = [] {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::sendPostedEvents();
+    };
     // The store's folder cannot be made: a file stands where it should be.
     QTemporaryDir dir;
     QFile blocker(dir.filePath("blocker"));
@@ -408,7 +414,7 @@ void TestSettings::failedSaveNoticedOnce()
         w.mnuOptionsPre->trigger();
         w.mnuOptionsFlash->trigger();
         QTRY_VERIFY(!w.isSaving());
-        QCoreApplication::processEvents();
+        settle();
         const QList<QMessageBox*> a = notices();
         QCOMPARE(a.size(), 1);
         QCOMPARE(a[0]->windowTitle(), QString("Kelvarin QX"));
@@ -419,7 +425,7 @@ void TestSettings::failedSaveNoticedOnce()
         // Once a run: not again for the same cause, and not at the end.
         w.mnuOptionsPre->trigger();
         QTRY_VERIFY(!w.isSaving());
-        QCoreApplication::processEvents();
+        settle();
         w.close();
         QCoreApplication::processEvents();
         QCOMPARE(notices().size(), 0);

@@ -48,7 +48,12 @@ QSettings& NativeStore::settingsFor(const QString& cApp)
 
 QString nativeStorePlace(const QString& cApp)
 {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    // Without opening the store: a QSettings would read the whole file.
+    return NativeStore().location(cApp);
+#else
     return QSettings(QSettings::NativeFormat, QSettings::UserScope, cApp).fileName();
+#endif
 }
 
 namespace {
