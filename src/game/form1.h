@@ -182,7 +182,8 @@ public:
     // the last save a bounded time (see scores/saver.h). After a signal the
     // bound is the shorter one, and nothing is shown.
     scores::Saver::End finishSaving(bool bSignalled);
-    // True while a save waits for the lock or is being written.
+    // True while a save handed over has not ended: it waits for the lock,
+    // is being written, or its end has not yet reached the window.
     bool isSaving() const;
 
     // ---- High scores (scorelist.cpp) ----------------------------------------------

@@ -118,7 +118,9 @@ void Form1::saveEnded(const scores::SaveJob& job, const scores::SaveResult& r)
 
 bool Form1::isSaving() const
 {
-    return pSaver->busy();
+    // Until the window has taken a save's end, the saver may have dropped
+    // a later one that the window must hand over again.
+    return !aSent.empty();
 }
 
 scores::Saver::End Form1::endSaving(int nBoundMs)
