@@ -257,10 +257,12 @@ void TestStoreLocks::stoppedHolder_data()
     QTest::addColumn<bool>("quit");      // the run then ends by File > Exit, else by SIGTERM
     QTest::addColumn<QString>("build");
     for (const char* cBuild : {"1.2.1", "1.2"}) {
-        QTest::addRow("the game's lock, holder killed, then SIGTERM, %s", cBuild) << ".savelock" << false << false << cBuild;
+        QTest::addRow("the game's lock, holder killed, then SIGTERM, %s", cBuild)
+            << ".savelock" << false << false << cBuild;
         QTest::addRow("the game's lock, held past the stale time, then File > Exit, %s", cBuild)
             << ".savelock" << true << true << cBuild;
-        QTest::addRow("QSettings' lock, holder killed, then File > Exit, %s", cBuild) << ".lock" << false << true << cBuild;
+        QTest::addRow("QSettings' lock, holder killed, then File > Exit, %s", cBuild)
+            << ".lock" << false << true << cBuild;
         QTest::addRow("QSettings' lock, held past the stale time, then SIGTERM, %s", cBuild)
             << ".lock" << true << false << cBuild;
     }
@@ -424,7 +426,8 @@ void TestStoreLocks::oversizedStore()
             return r;
         r.nEndMs = t.elapsed();
         r.nCode = g.p.exitStatus() == QProcess::NormalExit ? g.p.exitCode() : -1;
-        r.aSaid = QString::fromUtf8(g.p.readAllStandardError()).split(QLatin1Char('\n')).filter(QStringLiteral("kelvarin:"));
+        r.aSaid =
+            QString::fromUtf8(g.p.readAllStandardError()).split(QLatin1Char('\n')).filter(QStringLiteral("kelvarin:"));
         return r;
     };
 
@@ -466,7 +469,8 @@ void TestStoreLocks::oversizedStore()
     QCOMPARE(rBig.cTable, QStringLiteral("Vesk 25243|Oru 10370|Iba 7200|Dorn 1200"));
     QCOMPARE(rBig.cNotices, QStringLiteral("notices=1"));
     QCOMPARE(rBig.aSaid.size(), 1);
-    QVERIFY2(rBig.aSaid[0].contains(cFile) && rBig.aSaid[0].contains(QString::number(kSize)), qPrintable(rBig.aSaid[0]));
+    QVERIFY2(rBig.aSaid[0].contains(cFile) && rBig.aSaid[0].contains(QString::number(kSize)),
+             qPrintable(rBig.aSaid[0]));
     // The file untouched, and nothing beside it.
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.size(), kSize);

@@ -92,10 +92,10 @@ private:
     void fail(const QString& cPath, const QString& cWhy);
 
     QString cFile;
-    QHash<QString, std::shared_ptr<QSettings>> hOpen;            // read only, never written through
+    QHash<QString, std::shared_ptr<QSettings>> hOpen;        // read only, never written through
     QHash<QString, QList<QPair<QString, QString>>> hWritten; // "Section/Key" and text, since the last flush
-    std::unique_ptr<StoreLock> pSaveLock; // the game's own lock, "<file>.savelock"
-    std::unique_ptr<StoreLock> pQtLock;   // the one QSettings takes, "<file>.lock"
+    std::unique_ptr<StoreLock> pSaveLock;                    // the game's own lock, "<file>.savelock"
+    std::unique_ptr<StoreLock> pQtLock;                      // the one QSettings takes, "<file>.lock"
     bool bLost = false;
     QString cFailure;
     QStringList aRefused; // applications whose store unusable() found unusable

@@ -23,8 +23,7 @@ namespace platform {
 
 StoreLock::StoreLock(QString cLockPath)
     : cPath(std::move(cLockPath))
-{
-}
+{}
 
 StoreLock::~StoreLock()
 {
@@ -140,7 +139,8 @@ bool StoreLock::stillHeld() const
 {
     if (nFd < 0)
         return false;
-    struct stat mine {}, now {};
+    struct stat mine {
+    }, now {};
     return ::fstat(nFd, &mine) == 0 && ::stat(QFile::encodeName(cPath).constData(), &now) == 0
            && mine.st_ino == now.st_ino && mine.st_dev == now.st_dev;
 }
@@ -172,7 +172,8 @@ bool StoreLock::stillHeld() const
     return true;
 }
 
-void StoreLock::release() {}
+void StoreLock::release()
+{}
 
 #endif
 

@@ -34,11 +34,11 @@ struct Changes {
 Kept merged(const Kept& kStored, const Kept& kNow, const Changes& c, EntryRule rule);
 
 struct SaveResult {
-    bool bSaved = false;  // the store took the values
-    bool bLocked = true;  // the save had the store's lock; without it nothing is written unless asked
-    bool bRetry = false;  // nothing was written and the save must be tried again (lock busy or taken over)
-    Kept kWritten;        // what was written
-    QString cFailure;     // why the store did not take them, when it did not
+    bool bSaved = false; // the store took the values
+    bool bLocked = true; // the save had the store's lock; without it nothing is written unless asked
+    bool bRetry = false; // nothing was written and the save must be tried again (lock busy or taken over)
+    Kept kWritten;       // what was written
+    QString cFailure;    // why the store did not take them, when it did not
 };
 
 // How long one try of a save waits for another copy's save to end.

@@ -37,11 +37,11 @@ struct Saver::Shared {
     std::optional<SaveJob> oJob;    // the save to run next
     bool bRunning = false;          // a save is being tried now
     bool bEnding = false;
-    bool bNudged = false;           // the end has begun: cut the pause short
+    bool bNudged = false; // the end has begun: cut the pause short
     bool bStop = false;
     Clock::time_point tLockDeadline;
-    std::uint64_t nWritten = 0;     // the last save written
-    End eLast;                      // how the last save that ended ended
+    std::uint64_t nWritten = 0; // the last save written
+    End eLast;                  // how the last save that ended ended
     std::unique_ptr<platform::SettingsStore> pTwin;
     std::thread worker;
 };
@@ -90,7 +90,8 @@ Saver::Saver(platform::SettingsStore& store, EntryRule rule, QObject* pContext, 
                 if (!sh->oJob)
                     sh->oJob = std::move(job);
                 if (!bWaiting)
-                    std::fprintf(stderr, "kelvarin: another copy of the game holds the lock on %s; the save waits for it\n",
+                    std::fprintf(stderr,
+                                 "kelvarin: another copy of the game holds the lock on %s; the save waits for it\n",
                                  qPrintable(cFile));
                 bWaiting = true;
                 Clock::time_point tNext = Clock::now() + milliseconds(nPause);
@@ -108,7 +109,8 @@ Saver::Saver(platform::SettingsStore& store, EntryRule rule, QObject* pContext, 
                 sh->nWritten = job.nSeq;
             sh->eLast = {true, r.bSaved, !r.bLocked, r.cFailure};
             if (ctx)
-                QMetaObject::invokeMethod(ctx, [done, job, r] { done(job, r); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    ctx, [done, job, r] { done(job, r); }, Qt::QueuedConnection);
             sh->cvIdle.notify_all();
         }
     });

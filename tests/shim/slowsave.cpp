@@ -3,10 +3,10 @@
 // target's name ends with KQ_SLOW_NAME takes KQ_SLOW_MS milliseconds longer,
 // as the last step of a save does on a slow or network home folder. Every
 // other call goes straight through.
-#include <dlfcn.h>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dlfcn.h>
 
 namespace {
 
@@ -21,8 +21,7 @@ void slowFor(const char* cPath)
         return;
     const long nWait = std::atol(cMs);
     timespec ts {nWait / 1000, (nWait % 1000) * 1000000L};
-    while (nanosleep(&ts, &ts) != 0) {
-    }
+    while (nanosleep(&ts, &ts) != 0) {}
 }
 
 } // namespace
