@@ -160,6 +160,8 @@ class TestStoreLocks : public QObject {
 private slots:
     void slowSavesKeepEveryChange_data();
     void slowSavesKeepEveryChange();
+    void signalDuringSlowSave_data();
+    void signalDuringSlowSave();
     void stoppedHolder_data();
     void stoppedHolder();
     void signalDuringStart_data();
@@ -248,6 +250,44 @@ void TestStoreLocks::slowSavesKeepEveryChange()
     // The saves did meet: a copy found the lock held longer than one try.
     QVERIFY2(cErr.contains(QLatin1String("the save waits for it")), qPrintable(cErr));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {QStringLiteral("Kelvarin_QX1.conf")});
+}
+
+void TestStoreLocks::signalDuringSlowSave_data()
+{
+    slowSavesKeepEveryChange_data();
+}
+
+void TestStoreLocks::signalDuringSlowSave()
+{
+    // A save that takes 5 s, and SIGTERM while it runs: the game ends within
+    // 3 s all the same, and the store is the old one or the new one.
+    QFETCH(QString, build);
+    QTemporaryDir dir;
+    const QString cFile = dir.filePath(QStringLiteral("Kelvarin_QX1.conf"));
+    QVERIFY(putOld(cFile));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KQ_SLOWSAVE));
+    env.insert(QStringLiteral("KQ_SLOW_NAME"), QStringLiteral("/Kelvarin_QX1.conf"));
+    env.insert(QStringLiteral("KQ_SLOW_MS"), QStringLiteral("5000"));
+    Copy g(cFile, env, buildArgs(build));
+    QCOMPARE(g.line(), QStringLiteral("ready"));
+    g.send(QStringLiteral("now flash"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    QVERIFY(g.stall() < kFrameUs);
+    QElapsedTimer t;
+    t.start();
+    g.signal(SIGTERM);
+    QVERIFY(g.ended(10000));
+    const qint64 nEnd = t.elapsed();
+    qInfo("SIGTERM during a save of 5 s: ended after %lld ms", static_cast<long long>(nEnd));
+    QCOMPARE(g.p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(g.p.exitCode(), 128 + SIGTERM);
+    QVERIFY2(nEnd < 3000, qPrintable(QString::number(nEnd)));
+    platform::NativeStore s(cFile);
+    const QStringList aGot = savevalues::read(s);
+    QStringList aNew = savevalues::oldValues();
+    aNew[2] = QStringLiteral("False");
+    QVERIFY2(aGot == savevalues::oldValues() || aGot == aNew, qPrintable(aGot.join(QLatin1Char(','))));
 }
 
 void TestStoreLocks::stoppedHolder_data()

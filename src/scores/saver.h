@@ -80,7 +80,7 @@ private:
 // without it, and how long it waits at most for the save to end after a
 // signal, and after the window was closed by the player.
 inline constexpr int kEndLockWaitMs = 2000;
-inline constexpr int kEndSignalledMs = 2700;
+inline constexpr int kEndSignalledMs = 2500;
 inline constexpr int kEndClosedMs = 30000;
 
 } // namespace scores
