@@ -41,9 +41,6 @@ struct SaveResult {
     QString cFailure;    // why the store did not take them, when it did not
 };
 
-// How long one try of a save waits for another copy's save to end.
-inline constexpr int kLockWaitMs = 2000;
-
 // One save: the lock (at most nWaitMs), the store's values now, the merge,
 // the write. Without the lock nothing is written (bRetry), unless
 // bWithoutLock: then the save merges and writes all the same. A store that
@@ -52,6 +49,6 @@ inline constexpr int kLockWaitMs = 2000;
 // to hold kBase, and gets "First" = "No", so that the next start does not
 // take it for a first run.
 SaveResult saveMerged(platform::SettingsStore& store, const Kept& kNow, const Changes& c, EntryRule rule,
-                      int nWaitMs = kLockWaitMs, bool bWithoutLock = false);
+                      int nWaitMs = 0, bool bWithoutLock = false);
 
 } // namespace scores
