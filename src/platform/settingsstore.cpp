@@ -16,11 +16,13 @@
 #include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QTemporaryFile>
+#include <QCoreApplication>
 #include <cstdio>
 #include <optional>
 
 #if defined(Q_OS_UNIX)
+#include <cerrno>
+#include <csignal>
 #include <sys/stat.h>
 #endif
 
@@ -89,6 +91,25 @@ std::optional<QString> plainText(const QString& cFile, const QString& cSection, 
     return found;
 }
 
+// Removes the scratch files beside the store of processes that no longer
+// run, with the locks QSettings left beside them.
+void removeDeadScratch(const QFileInfo& fi)
+{
+#if defined(Q_OS_UNIX)
+    QDir d = fi.absoluteDir();
+    const QString cStart = fi.fileName() + QStringLiteral(".scratch-");
+    const QStringList aFiles = d.entryList({cStart + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
+    for (const QString& c : aFiles) {
+        bool bOk = false;
+        const qint64 nPid = c.mid(cStart.size()).section(QLatin1Char('.'), 0, 0).toLongLong(&bOk);
+        if (bOk && nPid > 0 && ::kill(static_cast<pid_t>(nPid), 0) != 0 && errno == ESRCH)
+            d.remove(c);
+    }
+#else
+    Q_UNUSED(fi);
+#endif
+}
+
 } // namespace
 
 QString NativeStore::read(const QString& cApp, const QString& cSection, const QString& cKey)
@@ -133,17 +154,21 @@ bool NativeStore::writeFile(const QString& cApp, const QString& cPath, const QLi
 {
     const QString cUnwritable = QStringLiteral("the file or its folder cannot be written");
     // The file's keys as QSettings read them, the game's over them, laid
-    // out by QSettings in a scratch file of its own, whose lock nobody else
-    // takes.
-    QTemporaryFile scratch(QDir::tempPath() + QStringLiteral("/kelvarin-XXXXXX.conf"));
-    QByteArray cText;
-    if (!scratch.open()) {
-        fail(cPath, QStringLiteral("no scratch file could be made in %1").arg(QDir::tempPath()));
-        return false;
-    }
-    scratch.close();
+    // out by QSettings in a scratch file beside the store, named for this
+    // process, whose own lock nobody else takes. The scratch files of copies
+    // killed in a save are removed under the game's lock.
+    const QFileInfo fi(cPath);
+    QDir().mkpath(fi.absolutePath());
+    const QString cScratch = cPath + QStringLiteral(".scratch-%1").arg(QCoreApplication::applicationPid());
+    if (pSaveLock)
+        removeDeadScratch(fi);
+    QFile::remove(cScratch);
+    bool bLaidOut = false;
     {
-        QSettings out(scratch.fileName(), QSettings::IniFormat);
+        QSettings out(cScratch, QSettings::IniFormat);
+        // QSettings keeps what it read of a file for the whole process: a
+        // scratch used before starts from nothing.
+        out.clear();
         QSettings& in = settingsFor(cApp);
         const QStringList aKeys = in.allKeys();
         for (const QString& cKey : aKeys)
@@ -151,20 +176,18 @@ bool NativeStore::writeFile(const QString& cApp, const QString& cPath, const QLi
         for (const auto& kv : aValues)
             out.setValue(kv.first, kv.second);
         out.sync();
-        if (out.status() != QSettings::NoError) {
-            fail(cPath, QStringLiteral("no scratch file could be written in %1").arg(QDir::tempPath()));
-            return false;
-        }
+        bLaidOut = out.status() == QSettings::NoError;
     }
-    QFile made(scratch.fileName());
-    if (!made.open(QIODevice::ReadOnly)) {
-        fail(cPath, QStringLiteral("no scratch file could be read in %1").arg(QDir::tempPath()));
+    QFile made(cScratch);
+    if (!bLaidOut || !made.open(QIODevice::ReadOnly)) {
+        QFile::remove(cScratch);
+        fail(cPath, cUnwritable);
         return false;
     }
-    cText = made.readAll();
+    const QByteArray cText = made.readAll();
     made.close();
+    made.remove();
 
-    QDir().mkpath(QFileInfo(cPath).absolutePath());
     // QSaveFile writes beside the file (beside a link's target) and renames
     // the new file into its place: a reader sees the old file or the new
     // one, never a part.
