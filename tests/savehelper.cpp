@@ -8,15 +8,21 @@
 //                                  new ones in memory and close, which saves
 //   savehelper loop <file>         save the old and the new values in turn,
 //                                  without end
-//   savehelper serve <file>        run the game's event loop as the program
+//   savehelper serve <file> [1.2]  run the game's event loop as the program
 //                                  does, signals included, taking commands
-//                                  on standard input (see serve below)
+//                                  on standard input (see serve below); the
+//                                  earlier build when asked
+//   savehelper hold <lock file>    take the lock file as QLockFile does (as
+//                                  QSettings and older copies of the game
+//                                  take it), print "held" and stop itself
+//                                  with SIGSTOP, holding it
 // "saving" on standard output marks the moment the first save begins.
 #include "game/form1.h"
 #include "game/run.h"
 #include "platform/notice.h"
 #include "platform/random.h"
 #include "platform/settingsstore.h"
+#include "platform/signals.h"
 #include "savevalues.h"
 #include "scores/frmlevel.h"
 #include "scores/frmscore.h"
@@ -25,12 +31,15 @@
 #include "storeplay.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QLockFile>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -56,7 +65,39 @@ void answer(F fAnswer)
     });
 }
 
-// One command of serve, each answered "ok" once done:
+// The longest time the event loop went without turning, since last asked:
+// a timer ticks every millisecond, and a key pressed in that gap would have
+// waited as long before it was handled and painted.
+class StallWatch {
+public:
+    StallWatch()
+    {
+        tick.setTimerType(Qt::PreciseTimer);
+        tick.setInterval(1);
+        QObject::connect(&tick, &QTimer::timeout, [this] {
+            nLongest = std::max(nLongest, t.nsecsElapsed() / 1000);
+            t.restart();
+        });
+        t.start();
+        tick.start();
+    }
+    // In microseconds; starts over.
+    qint64 take()
+    {
+        const qint64 n = std::max(nLongest, t.nsecsElapsed() / 1000);
+        nLongest = 0;
+        return n;
+    }
+
+private:
+    QTimer tick;
+    QElapsedTimer t;
+    qint64 nLongest = 0;
+};
+
+// One command of serve, each answered "ok" once done and once the saves it
+// caused have ended (written, failed or cut short), or at once when it
+// begins with "now ":
 //   flash, pre          switch the option from the menu
 //   enter <score> <n>   offer a finished game's score to the table, the name
 //                       window answered with the name
@@ -68,9 +109,16 @@ void answer(F fAnswer)
 //   clear               Clear Scores in the table window, answered Yes
 //   table               print the table window's rows, "name score|..."
 //   notices             print how many notice boxes are up
+//   stall               print "stall=<µs>", the longest the event loop went
+//                       without turning since the last stall
 //   quit                File > Exit
-void command(game::Form1& w, const QString& cLine)
+StallWatch* pStall = nullptr;
+
+void command(game::Form1& w, QString cLine)
 {
+    const bool bNow = cLine.startsWith(QLatin1String("now "));
+    if (bNow)
+        cLine.remove(0, 4);
     const QStringList a = cLine.split(QLatin1Char(' '));
     const QString& c = a[0];
     if (c == QLatin1String("flash")) {
@@ -113,19 +161,42 @@ void command(game::Form1& w, const QString& cLine)
         for (QWidget* x : QApplication::topLevelWidgets())
             n += x->objectName() == QLatin1String(platform::kNoticeName) && x->isVisible() ? 1 : 0;
         say(QStringLiteral("notices=%1").arg(n));
+    } else if (c == QLatin1String("stall")) {
+        say(QStringLiteral("stall=%1").arg(pStall->take()));
     } else if (c == QLatin1String("quit")) {
         w.mnuFileExit->trigger();
         return;
     }
-    say(QStringLiteral("ok"));
+    if (bNow || !w.isSaving()) {
+        say(QStringLiteral("ok"));
+        return;
+    }
+    auto* t = new QTimer(&w);
+    QObject::connect(t, &QTimer::timeout, &w, [t, &w] {
+        if (w.isSaving())
+            return;
+        t->deleteLater();
+        say(QStringLiteral("ok"));
+    });
+    t->start(2);
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    platform::catchSignals();
     if (argc < 3)
         return 2;
+    if (std::strcmp(argv[1], "hold") == 0) {
+        QCoreApplication core(argc, argv);
+        QLockFile l(QString::fromLocal8Bit(argv[2]));
+        if (!l.tryLock(0))
+            return 1;
+        say(QStringLiteral("held"));
+        ::raise(SIGSTOP);
+        return 0;
+    }
     // Offscreen unless a test asks for a real display server.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -148,8 +219,22 @@ int main(int argc, char* argv[])
         }
     }
 
-    game::Form1 w(game::kBuild121, store);
+    const bool bEarlier = argc > 3 && std::strcmp(argv[3], "1.2") == 0;
+    game::Form1 w(bEarlier ? game::kBuild12 : game::kBuild121, store);
     if (cMode == QLatin1String("serve")) {
+        StallWatch stall;
+        pStall = &stall;
+        // A box that the end of the run shows, after the window has gone,
+        // is read out and answered.
+        QTimer boxes;
+        QObject::connect(&boxes, &QTimer::timeout, [&w] {
+            auto* b = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!w.isVisible() && b && b->objectName() == QLatin1String(platform::kNoticeName)) {
+                say(QStringLiteral("notice at the end: ") + b->text().replace(QLatin1Char('\n'), QLatin1Char(' ')));
+                b->button(QMessageBox::Ok)->click();
+            }
+        });
+        boxes.start(20);
         QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
         QByteArray cPending;
         QObject::connect(&input, &QSocketNotifier::activated, &w, [&] {
@@ -169,6 +254,7 @@ int main(int argc, char* argv[])
         w.show();
         QTimer::singleShot(0, [] { say(QStringLiteral("ready")); });
         const int nCode = game::runToEnd(w);
+        pStall = nullptr;
         util::setRandomSource(nullptr);
         return nCode;
     }
@@ -194,7 +280,9 @@ int main(int argc, char* argv[])
     if (argc > 3 && std::strcmp(argv[3], "play") == 0)
         say(QStringLiteral("entered=%1").arg(storeplay::playToHighScoreCheck(w, QStringLiteral("Nobody")) ? 1 : 0));
     w.close();
-    say(QStringLiteral("saved=%1").arg(store.flush() ? 1 : 0));
+    // A store that was not to be used says so at its flush.
+    const bool bWritten = w.finishSaving(false).bWritten;
+    say(QStringLiteral("saved=%1").arg(bWritten && store.flush() ? 1 : 0));
     util::setRandomSource(nullptr);
     return 0;
 }

@@ -6,6 +6,7 @@
 // and drives it with its commands.
 #include "platform/settingsstore.h"
 #include "savevalues.h"
+#include "storecopy.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -24,47 +25,7 @@
 
 namespace {
 
-// A game process on one store, driven line by line.
-class Copy {
-public:
-    explicit Copy(const QString& cFile, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
-    {
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(KQ_SAVEHELPER), {QStringLiteral("serve"), cFile});
-    }
-    ~Copy()
-    {
-        if (p.state() != QProcess::NotRunning) {
-            p.kill();
-            p.waitForFinished(5000);
-        }
-    }
-    // The next line the game prints, or a null text after nWaitMs.
-    QString line(int nWaitMs = 30000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!p.canReadLine()) {
-            const int nLeft = nWaitMs - static_cast<int>(t.elapsed());
-            if (nLeft <= 0 || !p.waitForReadyRead(nLeft))
-                return p.canReadLine() ? line(0) : QString();
-        }
-        return QString::fromUtf8(p.readLine()).trimmed();
-    }
-    // Sends a command and answers what the game printed for it, up to "ok".
-    QString send(const QString& cCommand)
-    {
-        p.write(cCommand.toUtf8() + '\n');
-        QString cSaid;
-        for (QString c = line(); !c.isNull() && c != QLatin1String("ok"); c = line())
-            cSaid += c;
-        return cSaid;
-    }
-    void signal(int nSignal) { ::kill(static_cast<pid_t>(p.processId()), nSignal); }
-    bool ended() { return p.state() == QProcess::NotRunning || p.waitForFinished(30000); }
-
-    QProcess p;
-};
+using storecopy::Copy;
 
 QStringList storeValues(const QString& cFile)
 {

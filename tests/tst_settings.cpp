@@ -389,6 +389,12 @@ void TestSettings::mergeValues()
 
 void TestSettings::failedSaveNoticedOnce()
 {
+    // The end of a save reaches the window as a posted call, and the notice
+    // it gives as another.
+    auto settle = [] {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::sendPostedEvents();
+    };
     // The store's folder cannot be made: a file stands where it should be.
     QTemporaryDir dir;
     QFile blocker(dir.filePath("blocker"));
@@ -402,10 +408,13 @@ void TestSettings::failedSaveNoticedOnce()
         game::Form1 w(game::kBuild121, s);
         w.show();
         // Every change saves at once, and every save fails for one cause.
+        // The saves end on their own thread, and their ends reach the window
+        // through its event loop.
         w.mnuOptionsFlash->trigger();
         w.mnuOptionsPre->trigger();
         w.mnuOptionsFlash->trigger();
-        QCoreApplication::processEvents();
+        QTRY_VERIFY(!w.isSaving());
+        settle();
         const QList<QMessageBox*> a = notices();
         QCOMPARE(a.size(), 1);
         QCOMPARE(a[0]->windowTitle(), QString("Kelvarin QX"));
@@ -415,6 +424,8 @@ void TestSettings::failedSaveNoticedOnce()
         QCoreApplication::processEvents();
         // Once a run: not again for the same cause, and not at the end.
         w.mnuOptionsPre->trigger();
+        QTRY_VERIFY(!w.isSaving());
+        settle();
         w.close();
         QCoreApplication::processEvents();
         QCOMPARE(notices().size(), 0);

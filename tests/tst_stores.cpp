@@ -198,8 +198,9 @@ void TestStores::editedFile_data()
     row("name with a comma", fileWith({{"List/N2", "Smith, John"}}), "3", "True", "False", kStored, 0);
     row("name with commas and no blanks", fileWith({{"Startup/Name", "a,b,,c"}}), "3", "True", "False", kStored, 0);
     row("name in the form of another type", fileWith({{"List/N3", "@Rect(1 2 3 4)"}}), "3", "True", "False", kStored, 0);
+    // Two of them, a file just under the largest the game reads.
     row("name of a million characters",
-        fileWith({{"Startup/Name", QByteArray(1000000, 'x')}, {"List/N1", QByteArray(1000000, 'y')}}), "3", "True",
+        fileWith({{"Startup/Name", QByteArray(1000000, 'x')}, {"List/N1", QByteArray(48000, 'y')}}), "3", "True",
         "False", kStored, 0);
     row("name of a million characters enters the table",
         fileWith({{"Startup/Name", QByteArray(1000000, 'x')}, {"List/S4", "0"}}), "3", "True", "False",

@@ -113,11 +113,19 @@ Form1::Form1(const Build& build, platform::SettingsStore& store, QWidget* parent
     pKeyPreview = new platform::KeyPreview(this, [this](int nKeyCode) { return Form_KeyDown(nKeyCode); });
 
     // Start-up.
+    pSaver = std::make_unique<scores::Saver>(
+        sStore, scores::EntryRule {bBuild.bZeroNeverEnters}, this,
+        [this](const scores::SaveJob& job, const scores::SaveResult& r) { saveEnded(job, r); });
     LoadSettings();
 }
 
 Form1::~Form1()
 {
+    // The last save ends (or its bounded wait does) before the window's
+    // values go.
+    if (!bSavingEnded)
+        endSaving(scores::kEndClosedMs);
+    pSaver.reset();
     delete pScore;
 }
 

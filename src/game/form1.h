@@ -19,11 +19,13 @@
 #include "game/build.h"
 #include "platform/timer.h"
 #include "scores/keeping.h"
+#include "scores/saver.h"
 
 #include <QMainWindow>
 #include <QPointer>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -174,11 +176,19 @@ public:
 
     // ---- Settings (store.cpp) --------------------------------------------------------
     void LoadSettings();
-    // Writes the kept values now, merged with what the store holds (see
-    // scores/keeping.h); a failure is shown to the player once per cause.
+    // Hands the kept values to the saver, which writes them merged with what
+    // the store holds (see scores/keeping.h and scores/saver.h) without
+    // holding up the game; a failure is shown to the player once per cause.
     void SaveSettings();
     // The kept values as this window holds them.
     scores::Kept keptNow() const;
+    // The end of the run's saving, after the window has closed: waits for
+    // the last save a bounded time (see scores/saver.h). After a signal the
+    // bound is the shorter one, and nothing is shown.
+    scores::Saver::End finishSaving(bool bSignalled);
+    // True while a save handed over has not ended: it waits for the lock,
+    // is being written, or its end has not yet reached the window.
+    bool isSaving() const;
 
     // ---- High scores (scorelist.cpp) ----------------------------------------------
     void MakeList();
@@ -213,7 +223,9 @@ private:
     void refreshScoreWindow();
     void scoresCleared();
     void offerScore(std::int32_t nScoreOffered);
-    void noticeSaveFailure();
+    void saveEnded(const scores::SaveJob& job, const scores::SaveResult& r);
+    scores::Saver::End endSaving(int nBoundMs);
+    void noticeSaveFailure(const QString& cWhy);
     void noticeStore(const QString& cText);
 
     const Build& bBuild;
@@ -225,7 +237,21 @@ private:
     bool bSaved = false;
     bool bEnding = false;            // the window is closing: no more windows, no notices
     bool bStoreUnusable = false;     // the store is not a file: never read or written
-    scores::Changes chSinceSave;     // what this window changed since it last saved
+    scores::Changes chSinceSave;     // what this window changed since its last save was written
+    int nTableOps = 0;               // the clears and entries counted in chSinceSave
+    int nClearOp = 0;                // which of them was the clear, 1 for the first; 0 for none
+    // A save handed over and not yet ended: its values, and how many of the
+    // table's changes it carried.
+    struct SentSave {
+        std::uint64_t nSeq;
+        scores::Kept kNow;
+        int nOps;
+    };
+    std::vector<SentSave> aSent;
+    std::uint64_t nSaveSeq = 0;      // saves handed over so far
+    std::uint64_t nWrittenSeq = 0;   // the last of them written
+    std::unique_ptr<scores::Saver> pSaver;
+    bool bSavingEnded = false;       // endSaving has run: the saver's thread is gone
     QStringList aNoticed;            // the store notices shown in this run
 };
 

@@ -17,6 +17,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSessionManager>
+#include <cstdio>
+#include <unistd.h>
 
 namespace game {
 
@@ -77,6 +79,9 @@ void applyLook()
 
 int run(int argc, char* argv[], const Build& build)
 {
+    // Before anything else: a signal from here until the window is up ends
+    // the program at once, with the status a signal's end gives.
+    platform::catchSignals();
     const platform::ProgramText text = commandLineText(build);
     const int nAnswered = platform::readCommandLine(argc, argv, text);
     if (nAnswered >= 0)
@@ -106,17 +111,36 @@ int run(int argc, char* argv[], const Build& build)
 int runToEnd(Form1& w)
 {
     int nSignal = 0;
-    platform::SignalWatch watch([&](int n) {
-        if (nSignal != 0)
-            return;
-        nSignal = n;
-        w.close();
-    });
-    // The session may end without the window being closed; what the store
-    // holds is then what was saved last, so save it all now.
-    QObject::connect(qApp, &QGuiApplication::commitDataRequest, &w, [&w](QSessionManager&) { w.SaveSettings(); });
-    const int nCode = QApplication::exec();
-    return nSignal != 0 ? 128 + nSignal : nCode;
+    int nCode = 0;
+    {
+        platform::SignalWatch watch([&](int n) {
+            if (nSignal != 0)
+                return;
+            nSignal = n;
+            w.close();
+        });
+        // The session may end without the window being closed; what the
+        // store holds is then what was saved last, so save it all now.
+        QObject::connect(qApp, &QGuiApplication::commitDataRequest, &w, [&w](QSessionManager&) { w.SaveSettings(); });
+        nCode = QApplication::exec();
+        if (nSignal == 0)
+            nSignal = watch.unread();
+    }
+    // From here on a signal ends the program at once: the player who sends
+    // a second one does not want to wait for the save.
+    const scores::Saver::End e = w.finishSaving(nSignal != 0);
+    const int nEnd = nSignal != 0 ? 128 + nSignal : nCode;
+    if (!e.bDone) {
+        // The save is still being written after the wait: the program ends
+        // under it. The store is whole either way (the new file replaces the
+        // old one at once or not at all); destructors must not run beneath
+        // the saving thread.
+        std::fprintf(stderr, "kelvarin: the last save did not end in time; the store keeps what was saved before it\n");
+        std::fflush(stdout);
+        std::fflush(stderr);
+        ::_exit(nEnd);
+    }
+    return nEnd;
 }
 
 } // namespace game

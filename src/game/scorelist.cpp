@@ -43,6 +43,7 @@ void Form1::offerScore(std::int32_t nOffered)
     // window too, which records the name).
     const util::ScoreEntry eNew {util::cPlayerName, QString::number(nOffered)};
     chSinceSave.aEntered.push_back(eNew);
+    ++nTableOps;
     if (const int i = scores::enterScore(util::aScores, eNew, rule); i != 0)
         ctlAnnounce->announce(QStringLiteral("New high score, rank %1").arg(i));
     SaveSettings();
@@ -73,6 +74,7 @@ void Form1::scoresCleared()
     // Entries made before the clear went with it.
     chSinceSave.bCleared = true;
     chSinceSave.aEntered.clear();
+    nClearOp = ++nTableOps;
     SaveSettings();
 }
 

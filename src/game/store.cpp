@@ -5,8 +5,10 @@
 // The store is written whenever what it holds changes (an entry, a clear, an
 // option, a starting level) and once more when the window closes, so a
 // process that is killed or loses its display keeps what the player saw
-// recorded. A store whose file is not a file is never opened: the game runs
-// on the first-run values and saves nothing.
+// recorded. The saves run on the saver's thread: the game never waits for a
+// lock or a disk. A store whose file is not a file, or is far too large to be
+// the game's, is never opened: the game runs on the first-run values and
+// saves nothing.
 #include "game/form1.h"
 
 #include "platform/accessibility.h"
@@ -17,8 +19,11 @@
 #include "scores/util.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMetaObject>
+#include <algorithm>
 #include <cstdio>
 
 namespace game {
@@ -28,6 +33,7 @@ void Form1::LoadSettings()
     scores::Kept k = scores::firstRunValues();
     const QString cUnusable = sStore.unusable(scores::kApp);
     bStoreUnusable = !cUnusable.isEmpty();
+    bool bFirstRun = false;
     if (bStoreUnusable) {
         const QString cFile = sStore.location(scores::kApp);
         std::fprintf(stderr, "kelvarin: could not save the settings to %s: %s; the game starts with the first-run values and keeps nothing\n",
@@ -36,14 +42,11 @@ void Form1::LoadSettings()
                                    "the first-run values and saves nothing.")
                         .arg(cFile, cUnusable));
     } else {
-        if (scores::isFirstRun(sStore)) {
-            sStore.lockForSave(scores::kApp, scores::kLockWaitMs);
-            scores::seedIfFirstRun(sStore);
-            if (!sStore.flush())
-                noticeSaveFailure();
-            sStore.unlock();
-        }
-        k = scores::readKept(sStore);
+        // A first run shows the first-run values at once; the save that
+        // fills the store with them follows like any other.
+        bFirstRun = scores::isFirstRun(sStore);
+        if (!bFirstRun)
+            k = scores::readKept(sStore);
     }
     util::nStartLevel = k.nStartLevel;
     nUserFlash = k.bFlash;
@@ -53,7 +56,10 @@ void Form1::LoadSettings()
     mnuOptionsPre->setChecked(nUserPre);
     util::aScores = k.aTable;
     lblLevel->setValue(util::nStartLevel);
-    chSinceSave = {k, false, {}};
+    chSinceSave = {k, false, {}, bFirstRun};
+    nTableOps = nClearOp = 0;
+    if (bFirstRun)
+        SaveSettings();
 }
 
 scores::Kept Form1::keptNow() const
@@ -65,24 +71,95 @@ void Form1::SaveSettings()
 {
     if (bStoreUnusable)
         return;
-    const scores::Kept kNow = keptNow();
-    const scores::SaveResult r = scores::saveMerged(sStore, kNow, chSinceSave, {bBuild.bZeroNeverEnters});
-    // The window shows the merged table: another copy's entries appear in
-    // it. Its options, level and name stay as its player set them.
-    util::aScores = r.kWritten.aTable;
-    if (r.bSaved) {
-        chSinceSave = {kNow, false, {}};
-        chSinceSave.kBase.aTable = r.kWritten.aTable;
-    } else {
-        noticeSaveFailure();
-    }
-    refreshScoreWindow();
+    const scores::SaveJob job {keptNow(), chSinceSave, ++nSaveSeq, nWrittenSeq};
+    aSent.push_back({job.nSeq, job.kNow, nTableOps});
+    pSaver->save(job);
 }
 
-void Form1::noticeSaveFailure()
+void Form1::saveEnded(const scores::SaveJob& job, const scores::SaveResult& r)
+{
+    auto it = std::find_if(aSent.begin(), aSent.end(), [&](const SentSave& s) { return s.nSeq == job.nSeq; });
+    if (it == aSent.end())
+        return;
+    const SentSave sent = *it;
+    // Saves handed over before this one took its place and will not end.
+    aSent.erase(aSent.begin(), it + 1);
+    if (!r.bSaved) {
+        noticeSaveFailure(r.cFailure);
+        return;
+    }
+    nWrittenSeq = sent.nSeq;
+    // What the window changed after it handed this save over, counted from
+    // what was written.
+    scores::Changes cAfter {sent.kNow, false, {}, false};
+    const int nOpsAfter = nTableOps - sent.nOps;
+    if (nClearOp > sent.nOps) {
+        cAfter.bCleared = true;
+        cAfter.aEntered = chSinceSave.aEntered;
+    } else {
+        cAfter.aEntered.assign(chSinceSave.aEntered.end() - nOpsAfter, chSinceSave.aEntered.end());
+    }
+    // The window shows the merged table, with its own later changes in it:
+    // another copy's entries appear there. Its options, level and name stay
+    // as its player set them.
+    util::aScores = scores::merged(r.kWritten, keptNow(), cAfter, {bBuild.bZeroNeverEnters}).aTable;
+    chSinceSave = cAfter;
+    chSinceSave.kBase.aTable = r.kWritten.aTable;
+    nClearOp = cAfter.bCleared ? nClearOp - sent.nOps : 0;
+    nTableOps = nOpsAfter;
+    refreshScoreWindow();
+    // Saves handed over after this one were counted from the save before
+    // it; the saver drops them, and the changes go over again from here.
+    if (nSaveSeq > sent.nSeq) {
+        aSent.clear();
+        SaveSettings();
+    }
+}
+
+bool Form1::isSaving() const
+{
+    // Until the window has taken a save's end, the saver may have dropped
+    // a later one that the window must hand over again.
+    return !aSent.empty();
+}
+
+scores::Saver::End Form1::endSaving(int nBoundMs)
+{
+    QElapsedTimer t;
+    t.start();
+    pSaver->end(scores::kEndLockWaitMs);
+    // The event loop has ended: the saves' ends are taken here, and one
+    // may hand the window's later changes over again (an entry made after
+    // the close, when the name window closed with the main one).
+    for (;;) {
+        const bool bIdle = pSaver->settle(nBoundMs - static_cast<int>(t.elapsed()));
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+        if (!bIdle || !pSaver->busy())
+            break;
+    }
+    bSavingEnded = true;
+    return pSaver->stop();
+}
+
+scores::Saver::End Form1::finishSaving(bool bSignalled)
+{
+    const scores::Saver::End e = endSaving(bSignalled ? scores::kEndSignalledMs : scores::kEndClosedMs);
+    // The one write without the lock, after the wait at the end: the player
+    // who closed the window is told, in a box that waits for OK. One who
+    // sent a signal wants the program gone; standard error has it.
+    if (e.bWithoutLock && !bSignalled)
+        platform::showNoticeAndWait(QStringLiteral("Kelvarin QX"),
+                                    QStringLiteral("Another copy of the game held the lock on\n%1\nuntil this one "
+                                                   "ended, so the settings and scores were saved without it. What "
+                                                   "that copy saves next may replace them.")
+                                        .arg(sStore.location(scores::kApp)));
+    return e;
+}
+
+void Form1::noticeSaveFailure(const QString& cWhy)
 {
     noticeStore(QStringLiteral("The settings and scores could not be saved to\n%1\nbecause %2.")
-                    .arg(sStore.location(scores::kApp), sStore.failure()));
+                    .arg(sStore.location(scores::kApp), cWhy));
 }
 
 void Form1::noticeStore(const QString& cText)

@@ -15,4 +15,11 @@ void showNotice(QWidget* owner, const QString& cCaption, const QString& cText)
     box->show();
 }
 
+void showNoticeAndWait(const QString& cCaption, const QString& cText)
+{
+    QMessageBox box(QMessageBox::Warning, cCaption, cText, QMessageBox::Ok);
+    box.setObjectName(QString::fromLatin1(kNoticeName));
+    box.exec();
+}
+
 } // namespace platform

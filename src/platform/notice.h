@@ -13,5 +13,8 @@ namespace platform {
 inline constexpr const char* kNoticeName = "msgNotice";
 
 void showNotice(QWidget* owner, const QString& cCaption, const QString& cText);
+// The same box, without an owner, waiting for OK: for what the player must
+// learn as the program ends, after its window has gone.
+void showNoticeAndWait(const QString& cCaption, const QString& cText);
 
 } // namespace platform

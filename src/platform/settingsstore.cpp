@@ -1,18 +1,28 @@
 // SPDX-License-Identifier: MIT
 // Settings store over QSettings. Every value goes in and out as text, so a
 // value reads back exactly as it was written whatever characters it holds.
+//
+// QSettings reads the file, and lays out what is written in its own INI
+// form, but never writes the store itself: its sync() waits without any
+// bound for "<file>.lock". The file is replaced through QSaveFile instead,
+// under the game's lock and that one, each taken with a bounded wait.
 #include "platform/settingsstore.h"
+
+#include "platform/storelock.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
+#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QCoreApplication>
 #include <cstdio>
 #include <optional>
 
 #if defined(Q_OS_UNIX)
+#include <cerrno>
+#include <csignal>
 #include <sys/stat.h>
 #endif
 
@@ -40,7 +50,12 @@ QSettings& NativeStore::settingsFor(const QString& cApp)
 
 QString nativeStorePlace(const QString& cApp)
 {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    // Without opening the store: a QSettings would read the whole file.
+    return NativeStore().location(cApp);
+#else
     return QSettings(QSettings::NativeFormat, QSettings::UserScope, cApp).fileName();
+#endif
 }
 
 namespace {
@@ -76,17 +91,23 @@ std::optional<QString> plainText(const QString& cFile, const QString& cSection, 
     return found;
 }
 
-// Whether reading the file afresh gives back every value held in s.
-bool readsBack(const QSettings& s)
+// Removes the scratch files beside the store of processes that no longer
+// run, with the locks QSettings left beside them.
+void removeDeadScratch(const QFileInfo& fi)
 {
-    QSettings check(s.fileName(), s.format());
-    if (check.status() != QSettings::NoError)
-        return false;
-    const QStringList aKeys = s.allKeys();
-    for (const QString& cKey : aKeys)
-        if (check.value(cKey) != s.value(cKey))
-            return false;
-    return true;
+#if defined(Q_OS_UNIX)
+    QDir d = fi.absoluteDir();
+    const QString cStart = fi.fileName() + QStringLiteral(".scratch-");
+    const QStringList aFiles = d.entryList({cStart + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
+    for (const QString& c : aFiles) {
+        bool bOk = false;
+        const qint64 nPid = c.mid(cStart.size()).section(QLatin1Char('.'), 0, 0).toLongLong(&bOk);
+        if (bOk && nPid > 0 && ::kill(static_cast<pid_t>(nPid), 0) != 0 && errno == ESRCH)
+            d.remove(c);
+    }
+#else
+    Q_UNUSED(fi);
+#endif
 }
 
 } // namespace
@@ -95,8 +116,16 @@ QString NativeStore::read(const QString& cApp, const QString& cSection, const QS
 {
     if (aRefused.contains(cApp))
         return QString();
+    const QString cPath = cSection + QLatin1Char('/') + cKey;
+    // What this store wrote and has not yet replaced the file with reads
+    // back as written, as from QSettings.
+    const auto itWritten = hWritten.constFind(cApp);
+    if (itWritten != hWritten.cend())
+        for (qsizetype i = itWritten->size() - 1; i >= 0; --i)
+            if (itWritten->at(i).first == cPath)
+                return itWritten->at(i).second;
     QSettings& s = settingsFor(cApp);
-    const QVariant v = s.value(cSection + QLatin1Char('/') + cKey);
+    const QVariant v = s.value(cPath);
     if (!v.isValid())
         return QString();
     if (v.metaType().id() != QMetaType::QString) {
@@ -112,27 +141,115 @@ void NativeStore::write(const QString& cApp, const QString& cSection, const QStr
 {
     if (aRefused.contains(cApp))
         return;
-    settingsFor(cApp).setValue(cSection + QLatin1Char('/') + cKey, cValue);
+    hWritten[cApp].append({cSection + QLatin1Char('/') + cKey, cValue});
+}
+
+void NativeStore::fail(const QString& cPath, const QString& cWhy)
+{
+    cFailure = cWhy;
+    std::fprintf(stderr, "kelvarin: could not save the settings to %s: %s\n", qPrintable(cPath), qPrintable(cWhy));
+}
+
+bool NativeStore::writeFile(const QString& cApp, const QString& cPath, const QList<QPair<QString, QString>>& aValues)
+{
+    const QString cUnwritable = QStringLiteral("the file or its folder cannot be written");
+    // The file's keys as QSettings read them, the game's over them, laid
+    // out by QSettings in a scratch file beside the store, named for this
+    // process, whose own lock nobody else takes. The scratch files of copies
+    // killed in a save are removed under the game's lock.
+    const QFileInfo fi(cPath);
+    QDir().mkpath(fi.absolutePath());
+    const QString cScratch = cPath + QStringLiteral(".scratch-%1").arg(QCoreApplication::applicationPid());
+    if (pSaveLock)
+        removeDeadScratch(fi);
+    QFile::remove(cScratch);
+    bool bLaidOut = false;
+    {
+        QSettings out(cScratch, QSettings::IniFormat);
+        // QSettings keeps what it read of a file for the whole process: a
+        // scratch used before starts from nothing.
+        out.clear();
+        QSettings& in = settingsFor(cApp);
+        const QStringList aKeys = in.allKeys();
+        for (const QString& cKey : aKeys)
+            out.setValue(cKey, in.value(cKey));
+        for (const auto& kv : aValues)
+            out.setValue(kv.first, kv.second);
+        out.sync();
+        bLaidOut = out.status() == QSettings::NoError;
+    }
+    QFile made(cScratch);
+    if (!bLaidOut || !made.open(QIODevice::ReadOnly)) {
+        QFile::remove(cScratch);
+        fail(cPath, cUnwritable);
+        return false;
+    }
+    const QByteArray cText = made.readAll();
+    made.close();
+    made.remove();
+
+    // QSaveFile writes beside the file (beside a link's target) and renames
+    // the new file into its place: a reader sees the old file or the new
+    // one, never a part.
+    QSaveFile f(cPath);
+    if (!f.open(QIODevice::WriteOnly) || f.write(cText) != cText.size()) {
+        f.cancelWriting();
+        fail(cPath, cUnwritable);
+        return false;
+    }
+    // A copy that was stopped while it held the lock past the stale time
+    // has had it taken over, and the other copy may have saved since: what
+    // this one merged is then old, and must not replace the file.
+    if ((pSaveLock && !pSaveLock->stillHeld()) || (pQtLock && !pQtLock->stillHeld())) {
+        f.cancelWriting();
+        bLost = true;
+        cFailure = QStringLiteral("another copy of the game took the lock over");
+        return false;
+    }
+    if (!f.commit()) {
+        fail(cPath, cUnwritable);
+        return false;
+    }
+    return true;
 }
 
 bool NativeStore::flush()
 {
     bool bOk = aRefused.isEmpty();
-    for (const auto& s : std::as_const(hOpen)) {
-        s->sync();
-        // status() keeps the first error met: a file that could not be
-        // parsed when it was read says FormatError even after a good write,
-        // which replaces it with a clean one. Such a save counts when the
-        // file now gives every value back.
-        if (s->status() != QSettings::NoError && !(s->status() == QSettings::FormatError && readsBack(*s))) {
+    bLost = false;
+    for (auto it = hWritten.begin(); it != hWritten.end();) {
+        const QString cApp = it.key();
+        const QString cPath = location(cApp);
+        bool bKept = false;
+        if (aRefused.contains(cApp)) {
+            bKept = false;
+        } else if (cPath.isEmpty()) {
+            // A store that is not a file (the registry): QSettings writes it.
+            QSettings& s = settingsFor(cApp);
+            for (const auto& kv : std::as_const(*it))
+                s.setValue(kv.first, kv.second);
+            s.sync();
+            bKept = s.status() == QSettings::NoError;
+            if (!bKept)
+                fail(s.fileName(), QStringLiteral("the store cannot be written"));
+        } else {
+            bKept = writeFile(cApp, cPath, *it);
+        }
+        if (bKept) {
+            // Read afresh when next asked: the file is what was written.
+            hOpen.remove(cApp);
+            it = hWritten.erase(it);
+        } else {
             bOk = false;
-            cFailure = s->status() == QSettings::AccessError ? QStringLiteral("the file or its folder cannot be written")
-                                                             : QStringLiteral("what was written does not read back");
-            std::fprintf(stderr, "kelvarin: could not save the settings to %s: %s\n", qPrintable(s->fileName()),
-                         qPrintable(cFailure));
+            ++it;
         }
     }
     return bOk;
+}
+
+std::unique_ptr<SettingsStore> NativeStore::twin() const
+{
+    return std::make_unique<NativeStore>(cFile);
 }
 
 QString NativeStore::location(const QString& cApp)
@@ -155,12 +272,17 @@ QString NativeStore::unusable(const QString& cApp)
     const QString cPath = location(cApp);
     struct stat st {};
     // stat follows links. A file that is not there yet, or a link that leads
-    // nowhere, is left to QSettings, which makes the file.
-    if (cPath.isEmpty() || ::stat(QFile::encodeName(cPath).constData(), &st) != 0 || S_ISREG(st.st_mode))
+    // nowhere, is left to the save, which makes the file.
+    if (cPath.isEmpty() || ::stat(QFile::encodeName(cPath).constData(), &st) != 0
+        || (S_ISREG(st.st_mode) && st.st_size <= kMaxStoreBytes))
         return QString();
     // From now on the store of cApp is left alone: nothing reads or writes it.
     if (!aRefused.contains(cApp))
         aRefused << cApp;
+    if (S_ISREG(st.st_mode))
+        return QStringLiteral("it is %1 bytes long, more than the %2 bytes a settings file of the game can be")
+            .arg(qint64(st.st_size))
+            .arg(kMaxStoreBytes);
     if (S_ISDIR(st.st_mode))
         return QStringLiteral("it is a folder, not a file");
     if (S_ISFIFO(st.st_mode))
@@ -178,37 +300,43 @@ QString NativeStore::unusable(const QString& cApp)
 
 bool NativeStore::lockForSave(const QString& cApp, int nWaitMs)
 {
-    // A store read afresh: another copy may have saved since, and QSettings
-    // keeps the first error it met for as long as it lives.
+    // A store read afresh: another copy may have saved since.
     hOpen.remove(cApp);
+    hWritten.remove(cApp);
+    unlock();
     const QString cPath = location(cApp);
     if (cPath.isEmpty() || aRefused.contains(cApp))
         return true;
     // Something else may have taken the file's place since the start.
     if (const QString cWhy = unusable(cApp); !cWhy.isEmpty()) {
-        cFailure = cWhy;
-        std::fprintf(stderr, "kelvarin: could not save the settings to %s: %s\n", qPrintable(cPath), qPrintable(cWhy));
+        fail(cPath, cWhy);
         return true;
     }
-    // The lock beside the file has a name of its own: QSettings takes
-    // "<file>.lock" while it writes, and waiting for a lock this process
-    // holds would never end.
+    // The game's lock, which every copy takes for its whole read, merge and
+    // write; then the one QSettings takes while it writes, so that a copy
+    // that writes through QSettings waits for this one, and this one for it.
     QDir().mkpath(QFileInfo(cPath).absolutePath());
-    pLock = std::make_unique<QLockFile>(cPath + QStringLiteral(".savelock"));
-    pLock->setStaleLockTime(kStaleLockMs);
-    if (pLock->tryLock(nWaitMs))
-        return true;
-    std::fprintf(stderr, "kelvarin: %s: saving without the lock\n",
-                 pLock->error() == QLockFile::LockFailedError
-                     ? qPrintable(QStringLiteral("another copy of the game held the lock on %1 for %2 ms").arg(cPath).arg(nWaitMs))
-                     : qPrintable(QStringLiteral("could not make the lock file beside %1").arg(cPath)));
-    pLock.reset();
-    return false;
+    pSaveLock = std::make_unique<StoreLock>(cPath + QStringLiteral(".savelock"));
+    const StoreLock::Taken t = pSaveLock->take(nWaitMs, kStaleLockMs);
+    if (t != StoreLock::Taken::Yes) {
+        pSaveLock.reset();
+        return t == StoreLock::Taken::NoPlace;
+    }
+    pQtLock = std::make_unique<StoreLock>(cPath + QStringLiteral(".lock"));
+    const StoreLock::Taken tQt = pQtLock->take(nWaitMs, kStaleLockMs);
+    if (tQt == StoreLock::Taken::Busy) {
+        unlock();
+        return false;
+    }
+    if (tQt == StoreLock::Taken::NoPlace)
+        pQtLock.reset();
+    return true;
 }
 
 void NativeStore::unlock()
 {
-    pLock.reset();
+    pQtLock.reset();
+    pSaveLock.reset();
 }
 
 bool MemoryStore::flush()

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The signal handler and its socket pair. The handler does nothing but a
-// write, which is safe in a handler; everything else runs on the event loop.
+// write or an _exit, both safe in a handler; everything else runs on the
+// event loop.
 #include "platform/signals.h"
 
 #include <QSocketNotifier>
 
 #if defined(Q_OS_UNIX)
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -20,10 +22,13 @@ namespace {
 
 constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
 int aPair[2] = {-1, -1}; // [0] written by the handler, [1] read by the loop
-struct sigaction aPrevious[std::size(kSignals)];
+std::atomic<bool> bWatched {false};
+bool bCaught = false;
 
 extern "C" void onSignal(int nSignal)
 {
+    if (!bWatched.load())
+        ::_exit(128 + nSignal);
     const int nErrno = errno;
     const char c = static_cast<char>(nSignal);
     // A full pair already holds a signal to act on; this one may go.
@@ -34,21 +39,36 @@ extern "C" void onSignal(int nSignal)
 } // namespace
 #endif
 
+void catchSignals()
+{
+#if defined(Q_OS_UNIX)
+    if (bCaught)
+        return;
+    bCaught = true;
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (const int nSignal : kSignals) {
+        struct sigaction old {};
+        ::sigaction(nSignal, nullptr, &old);
+        if (old.sa_handler != SIG_IGN)
+            ::sigaction(nSignal, &sa, nullptr);
+    }
+#endif
+}
+
 SignalWatch::SignalWatch(Handler fOnSignal, QObject* parent)
     : QObject(parent)
     , fHandler(std::move(fOnSignal))
 {
 #if defined(Q_OS_UNIX)
-    if (aPair[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, aPair) != 0)
+    if (bWatched.load() || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, aPair) != 0)
         return;
     pNotifier = new QSocketNotifier(aPair[1], QSocketNotifier::Read, this);
     connect(pNotifier, &QSocketNotifier::activated, this, &SignalWatch::drain);
-    struct sigaction sa {};
-    sa.sa_handler = onSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    for (std::size_t i = 0; i < std::size(kSignals); ++i)
-        ::sigaction(kSignals[i], &sa, &aPrevious[i]);
+    bWatched.store(true);
+    catchSignals();
 #endif
 }
 
@@ -57,13 +77,22 @@ SignalWatch::~SignalWatch()
 #if defined(Q_OS_UNIX)
     if (!pNotifier)
         return;
-    for (std::size_t i = 0; i < std::size(kSignals); ++i)
-        ::sigaction(kSignals[i], &aPrevious[i], nullptr);
+    bWatched.store(false);
     delete pNotifier;
     ::close(aPair[0]);
     ::close(aPair[1]);
     aPair[0] = aPair[1] = -1;
 #endif
+}
+
+int SignalWatch::unread()
+{
+#if defined(Q_OS_UNIX)
+    char c = 0;
+    if (pNotifier && ::read(aPair[1], &c, 1) == 1)
+        return static_cast<unsigned char>(c);
+#endif
+    return 0;
 }
 
 void SignalWatch::drain()

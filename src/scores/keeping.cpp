@@ -29,18 +29,28 @@ Kept merged(const Kept& kStored, const Kept& kNow, const Changes& c, EntryRule r
     return k;
 }
 
-SaveResult saveMerged(platform::SettingsStore& store, const Kept& kNow, const Changes& c, EntryRule rule, int nWaitMs)
+SaveResult saveMerged(platform::SettingsStore& store, const Kept& kNow, const Changes& c, EntryRule rule, int nWaitMs,
+                      bool bWithoutLock)
 {
     SaveResult r;
-    // Without the lock the store has said so, and the save goes on.
-    store.lockForSave(kApp, nWaitMs);
-    const bool bFirstGone = store.read(kApp, kStartup, QStringLiteral("First")).isEmpty();
-    const Kept kStored = bFirstGone ? c.kBase : readKept(store);
+    r.bLocked = store.lockForSave(kApp, nWaitMs);
+    if (!r.bLocked && !bWithoutLock) {
+        r.bRetry = true;
+        r.cFailure = QStringLiteral("another copy of the game holds the lock");
+        return r;
+    }
+    const QString cFirst = store.read(kApp, kStartup, QStringLiteral("First"));
+    const bool bFresh = cFirst.isEmpty() || (c.bSeed && isFirstRun(store));
+    const Kept kStored = bFresh ? c.kBase : readKept(store);
     r.kWritten = merged(kStored, kNow, c, rule);
-    if (bFirstGone)
+    if (bFresh)
         store.write(kApp, kStartup, QStringLiteral("First"), QStringLiteral("No"));
     writeKept(store, r.kWritten);
     r.bSaved = store.flush();
+    if (!r.bSaved) {
+        r.bRetry = store.lockLost();
+        r.cFailure = store.failure();
+    }
     store.unlock();
     return r;
 }

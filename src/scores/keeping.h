@@ -24,6 +24,9 @@ struct Changes {
     Kept kBase;                             // its values at that moment
     bool bCleared = false;                  // Clear Scores was chosen since
     std::vector<util::ScoreEntry> aEntered; // entries made since (after the clear), in order
+    // The store asked for a first run when the window read it, and no save
+    // has filled it since: if it still asks, it is filled afresh.
+    bool bSeed = false;
 };
 
 // The values to write over kStored (what the store holds now) for a window
@@ -32,17 +35,20 @@ Kept merged(const Kept& kStored, const Kept& kNow, const Changes& c, EntryRule r
 
 struct SaveResult {
     bool bSaved = false; // the store took the values
+    bool bLocked = true; // the save had the store's lock; without it nothing is written unless asked
+    bool bRetry = false; // nothing was written and the save must be tried again (lock busy or taken over)
     Kept kWritten;       // what was written
+    QString cFailure;    // why the store did not take them, when it did not
 };
 
-// How long a save waits for another copy's save to end.
-inline constexpr int kLockWaitMs = 2000;
-
 // One save: the lock (at most nWaitMs), the store's values now, the merge,
-// the write. A store that no longer holds "First" (removed or emptied since
-// it was read) is taken to hold kBase, and gets "First" = "No" back, so that
-// the next start does not take it for a first run.
+// the write. Without the lock nothing is written (bRetry), unless
+// bWithoutLock: then the save merges and writes all the same. A store that
+// no longer holds "First" (removed or emptied since it was read), or still
+// asks for a first run when c.bSeed says the window began with one, is taken
+// to hold kBase, and gets "First" = "No", so that the next start does not
+// take it for a first run.
 SaveResult saveMerged(platform::SettingsStore& store, const Kept& kNow, const Changes& c, EntryRule rule,
-                      int nWaitMs = kLockWaitMs);
+                      int nWaitMs = 0, bool bWithoutLock = false);
 
 } // namespace scores

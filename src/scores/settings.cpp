@@ -76,15 +76,6 @@ bool isFirstRun(platform::SettingsStore& store)
     return cFirst == QLatin1String("Yes");
 }
 
-bool seedIfFirstRun(platform::SettingsStore& store)
-{
-    if (!isFirstRun(store))
-        return false;
-    store.write(kApp, kStartup, QStringLiteral("First"), QStringLiteral("No"));
-    writeKept(store, firstRunValues());
-    return true;
-}
-
 Kept readKept(platform::SettingsStore& store)
 {
     Kept k;

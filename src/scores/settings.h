@@ -51,9 +51,6 @@ Kept firstRunValues();
 
 // Whether the store asks for a first run: "First" empty or exactly "Yes".
 bool isFirstRun(platform::SettingsStore& store);
-// On a first run fills the store with the
-// first-run values, "First" = "No" first; answers whether it did.
-bool seedIfFirstRun(platform::SettingsStore& store);
 // Every kept value as the store holds it now, read by the rule above.
 Kept readKept(platform::SettingsStore& store);
 // Writes every kept value except "First", in the store's order: Level,
