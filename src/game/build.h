@@ -13,6 +13,8 @@ struct Build {
     bool bBlankZeroScores;  // the table shows a score of 0 or less as blank
     bool bClearButton;      // the table window offers "&Clear Scores"
     const char* cProgram;   // the program's name, as its command line and manual page give it
+    const char* cVersion;   // the build's number, as --version gives it
+    bool bEarlier;          // the earlier build, which differs only in the high-score table
 };
 
 inline constexpr Build kBuild121 {
@@ -23,6 +25,8 @@ inline constexpr Build kBuild121 {
     .bBlankZeroScores = true,
     .bClearButton = true,
     .cProgram = "kelvarin",
+    .cVersion = "1.2.1",
+    .bEarlier = false,
 };
 inline constexpr Build kBuild12 {
     .cCaption = "Kelvarin QX v1.2",
@@ -32,6 +36,8 @@ inline constexpr Build kBuild12 {
     .bBlankZeroScores = false,
     .bClearButton = false,
     .cProgram = "kelvarin-1.2",
+    .cVersion = "1.2",
+    .bEarlier = true,
 };
 
 } // namespace game

@@ -9,6 +9,7 @@
 #include "platform/commandline.h"
 #include "platform/display.h"
 #include "platform/look.h"
+#include "platform/messages.h"
 #include "platform/settingsstore.h"
 #include "platform/signals.h"
 #include "scores/settings.h"
@@ -37,12 +38,11 @@ QString keyLines()
 platform::ProgramText commandLineText(const Build& build)
 {
     const QString cProgram = QString::fromLatin1(build.cProgram);
-    const QString cVersion = QString::fromLatin1(build.cCaption).section(QLatin1Char('v'), -1);
-    const QString cNote = cProgram == QString::fromLatin1(kBuild121.cProgram)
-                              ? QString()
-                              : QStringLiteral("\nThis is the earlier build, which differs from %1 only in the "
-                                               "high-score\ntable.")
-                                    .arg(QString::fromLatin1(kBuild121.cProgram));
+    const QString cVersion = QString::fromLatin1(build.cVersion);
+    const QString cNote = !build.bEarlier ? QString()
+                                          : QStringLiteral("\nThis is the earlier build, which differs from %1 only in "
+                                                           "the high-score\ntable.")
+                                                .arg(QString::fromLatin1(kBuild121.cProgram));
     const QString cAbout = QStringLiteral(
                                "Kelvarin QX %1, a falling-block puzzle game: move and turn the falling pieces\n"
                                "so that they fill whole rows.%2\n"
@@ -82,6 +82,7 @@ int run(int argc, char* argv[], const Build& build)
     // Before anything else: a signal from here until the window is up ends
     // the program at once, with the status a signal's end gives.
     platform::catchSignals();
+    platform::setProgramName(QString::fromLatin1(build.cProgram));
     const platform::ProgramText text = commandLineText(build);
     const int nAnswered = platform::readCommandLine(argc, argv, text);
     if (nAnswered >= 0)
@@ -135,7 +136,7 @@ int runToEnd(Form1& w)
         // under it. The store is whole either way (the new file replaces the
         // old one at once or not at all); destructors must not run beneath
         // the saving thread.
-        std::fprintf(stderr, "kelvarin: the last save did not end in time; the store keeps what was saved before it\n");
+        platform::tellError(QStringLiteral("the last save did not end in time; the store keeps what was saved before it"));
         std::fflush(stdout);
         std::fflush(stderr);
         ::_exit(nEnd);

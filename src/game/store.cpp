@@ -12,6 +12,7 @@
 #include "game/form1.h"
 
 #include "platform/accessibility.h"
+#include "platform/messages.h"
 #include "platform/notice.h"
 #include "platform/settingsstore.h"
 #include "scores/keeping.h"
@@ -36,8 +37,9 @@ void Form1::LoadSettings()
     bool bFirstRun = false;
     if (bStoreUnusable) {
         const QString cFile = sStore.location(scores::kApp);
-        std::fprintf(stderr, "kelvarin: could not save the settings to %s: %s; the game starts with the first-run values and keeps nothing\n",
-                     qPrintable(cFile), qPrintable(cUnusable));
+        platform::tellError(QStringLiteral("could not save the settings to %1: %2; the game starts with the first-run "
+                                           "values and keeps nothing")
+                                .arg(cFile, cUnusable));
         noticeStore(QStringLiteral("The settings and scores cannot be kept in\n%1\nbecause %2. The game starts with "
                                    "the first-run values and saves nothing.")
                         .arg(cFile, cUnusable));

@@ -12,6 +12,7 @@
 // where Qt said nothing of its attempts.
 #include "platform/display.h"
 
+#include "platform/messages.h"
 #include <QByteArray>
 #include <QList>
 #include <QRegularExpression>
@@ -42,7 +43,6 @@ struct Attempt {
 std::mutex mHeld;
 QtMessageHandler fPrevious = nullptr;
 bool bHolding = false;
-QByteArray cProgramName;
 QString cPlatformArg, cDisplayArg; // -platform and -display, as given
 QList<HeldMessage> aHeld;
 QList<Attempt> aAttempts;
@@ -121,7 +121,7 @@ QByteArray failureLine(const QString& cFatal)
         aCauses.insert(nUnopenedAt, QStringLiteral("cannot open ") + aUnopened.join(QLatin1String(" or ")));
     if (aCauses.isEmpty())
         aCauses << QStringLiteral("no platform could be started");
-    return QString::fromLocal8Bit(cProgramName)
+    return programName()
         .append(QStringLiteral(": "))
         .append(aCauses.join(QStringLiteral("; ")))
         .append(QLatin1Char('\n'))
@@ -158,7 +158,7 @@ void watch(QtMsgType nType, const QMessageLogContext& context, const QString& cT
 
 DisplayOpening::DisplayOpening(const QString& cProgram, int argc, char* argv[])
 {
-    cProgramName = cProgram.toLocal8Bit();
+    setProgramName(cProgram);
     for (int i = 1; i + 1 < argc; ++i) {
         QByteArray c(argv[i]);
         if (c.startsWith("--"))

@@ -8,6 +8,7 @@
 // under the game's lock and that one, each taken with a bounded wait.
 #include "platform/settingsstore.h"
 
+#include "platform/messages.h"
 #include "platform/storelock.h"
 
 #include <QDir>
@@ -147,7 +148,7 @@ void NativeStore::write(const QString& cApp, const QString& cSection, const QStr
 void NativeStore::fail(const QString& cPath, const QString& cWhy)
 {
     cFailure = cWhy;
-    std::fprintf(stderr, "kelvarin: could not save the settings to %s: %s\n", qPrintable(cPath), qPrintable(cWhy));
+    tellError(QStringLiteral("could not save the settings to %1: %2").arg(cPath, cWhy));
 }
 
 bool NativeStore::writeFile(const QString& cApp, const QString& cPath, const QList<QPair<QString, QString>>& aValues)

@@ -2,6 +2,7 @@
 // The saving thread: one save at a time, the newest waiting one next.
 #include "scores/saver.h"
 
+#include "platform/messages.h"
 #include "platform/settingsstore.h"
 #include "scores/settings.h"
 
@@ -79,10 +80,9 @@ Saver::Saver(platform::SettingsStore& store, EntryRule rule, QObject* pContext, 
             l.unlock();
             const SaveResult r = saveMerged(*sh->pTwin, job.kNow, job.c, rule, kTryWaitMs, bAnyway);
             if (bAnyway && !r.bLocked)
-                std::fprintf(stderr,
-                             "kelvarin: another copy of the game held the lock on %s to the end of this one's run; "
-                             "the settings were saved without it\n",
-                             qPrintable(cFile));
+                platform::tellError(QStringLiteral("another copy of the game held the lock on %1 to the end of this "
+                                                   "one's run; the settings were saved without it")
+                                        .arg(cFile));
             l.lock();
             sh->bRunning = false;
             if (r.bRetry) {
@@ -90,9 +90,8 @@ Saver::Saver(platform::SettingsStore& store, EntryRule rule, QObject* pContext, 
                 if (!sh->oJob)
                     sh->oJob = std::move(job);
                 if (!bWaiting)
-                    std::fprintf(stderr,
-                                 "kelvarin: another copy of the game holds the lock on %s; the save waits for it\n",
-                                 qPrintable(cFile));
+                    platform::tellError(
+                        QStringLiteral("another copy of the game holds the lock on %1; the save waits for it").arg(cFile));
                 bWaiting = true;
                 Clock::time_point tNext = Clock::now() + milliseconds(nPause);
                 if (sh->bEnding)

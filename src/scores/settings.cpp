@@ -3,6 +3,7 @@
 #include "scores/settings.h"
 
 #include "platform/settingsstore.h"
+#include "scores/util.h"
 
 #include <algorithm>
 
@@ -27,24 +28,16 @@ QString scoreKey(int k)
 
 std::int16_t levelOf(const QString& cText)
 {
-    const QString t = cText.trimmed();
-    int i = 0;
-    bool bNegative = false;
-    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))) {
-        bNegative = t[i] == QLatin1Char('-');
-        ++i;
-    }
-    if (i == t.size())
+    // A sign may lead; a negative level, or any text that is not a number,
+    // is level 0, and a level past 20 is 20.
+    QString t = cText.trimmed();
+    const bool bNegative = t.startsWith(QLatin1Char('-'));
+    if (bNegative || t.startsWith(QLatin1Char('+')))
+        t.remove(0, 1);
+    const std::optional<std::int64_t> n = util::digitsValue(t, 20);
+    if (!n || bNegative)
         return 0;
-    int n = 0;
-    for (; i < t.size(); ++i) {
-        if (t[i] < QLatin1Char('0') || t[i] > QLatin1Char('9'))
-            return 0;
-        n = std::min(n * 10 + (t[i].unicode() - '0'), 1000);
-    }
-    if (bNegative)
-        return 0;
-    return static_cast<std::int16_t>(std::min(n, 20));
+    return static_cast<std::int16_t>(*n);
 }
 
 bool optionOf(const QString& cText)

@@ -13,20 +13,24 @@ namespace {
 platform::RandomSource* pSource = nullptr;
 }
 
+std::optional<std::int64_t> digitsValue(const QString& cText, std::int64_t nCap)
+{
+    if (cText.isEmpty())
+        return std::nullopt;
+    std::int64_t n = 0;
+    for (QChar ch : cText) {
+        if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
+            return std::nullopt;
+        n = std::min(n * 10 + (ch.unicode() - '0'), nCap);
+    }
+    return n;
+}
+
 std::int32_t scoreValue(const QString& cText)
 {
     // Digits beyond the 32-bit top count as the top, so that a score edited
     // into the file still ranks in the order it is shown.
-    constexpr qint64 nTop = std::numeric_limits<std::int32_t>::max();
-    if (cText.isEmpty())
-        return 0;
-    qint64 n = 0;
-    for (QChar ch : cText) {
-        if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
-            return 0;
-        n = std::min(n * 10 + (ch.unicode() - '0'), nTop + 1);
-    }
-    return static_cast<std::int32_t>(std::min(n, nTop));
+    return static_cast<std::int32_t>(digitsValue(cText, std::numeric_limits<std::int32_t>::max()).value_or(0));
 }
 
 std::int32_t ScoreEntry::nValue() const

@@ -7,6 +7,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace platform {
 class RandomSource;
@@ -25,6 +26,10 @@ struct ScoreEntry {
     std::int32_t nValue() const;
     bool operator==(const ScoreEntry&) const = default;
 };
+
+// The value of a text of decimal digits alone, capped at nCap (at most
+// 2^40); nothing for an empty text or one that holds anything else.
+std::optional<std::int64_t> digitsValue(const QString& cText, std::int64_t nCap);
 
 // Reads text as a whole score by the rule of ScoreEntry::nValue.
 std::int32_t scoreValue(const QString& cText);
