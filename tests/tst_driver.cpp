@@ -83,6 +83,28 @@ QByteArray explain(std::uint64_t nSession, const std::vector<driver::Event>& aLo
         .toUtf8();
 }
 
+// Plays one session of a run, a few thousand events: short enough to shrink
+// a failure quickly, long enough for several games and a closing. Its figures
+// join the run's; a failure answers how to play it again.
+std::optional<QByteArray> playSession(std::uint64_t nSession, bool bFrames, driver::Figures& total)
+{
+    const long nLength = 1000 + static_cast<long>(nSession % 6000);
+    driver::Session s(nSession);
+    if (bFrames) {
+        s.checkFrames(true);
+        s.savePicturesIn(picturesDir());
+    }
+    std::optional<driver::Failure> f = s.run(nLength, LONG_MAX);
+    if (!f) {
+        s.finish();
+        f = s.failure();
+    }
+    total += s.figures();
+    if (!f)
+        return std::nullopt;
+    return explain(nSession, s.log(), *f);
+}
+
 // The offscreen platform warns about window operations it does not have
 // (raise, size hints) each time a window opens; over thousands of windows
 // that would bury the figures.
@@ -161,23 +183,12 @@ void TestDriver::randomSessions()
     const long nGames = envLong("KQ_DRIVER_GAMES", 500);
     const std::uint64_t nSeed = envSeed("KQ_DRIVER_SEED", 20240611);
     driver::Figures total;
-    // Sessions of a few thousand events each: short enough to shrink a
-    // failure quickly, long enough for several games and a closing per session.
     for (long i = 0; total.nEvents < nEvents || total.nEnded < nGames; ++i) {
         if (total.nEvents > 4 * std::max(nEvents, 1000L))
             QFAIL(qPrintable(QStringLiteral("only %1 games ended in %2 events").arg(total.nEnded).arg(total.nEvents)));
-        const std::uint64_t nSession = driver::sessionSeed(nSeed, i);
-        const long nLength = 1000 + static_cast<long>(nSession % 6000);
-        driver::Session s(nSession);
-        std::optional<driver::Failure> f = s.run(nLength, LONG_MAX);
-        if (!f) {
-            s.finish();
-            f = s.failure();
-        }
-        total += s.figures();
-        if (f) {
+        if (const std::optional<QByteArray> cWhy = playSession(driver::sessionSeed(nSeed, i), false, total)) {
             report("random sessions", nSeed, total, 1);
-            QFAIL(explain(nSession, s.log(), *f).constData());
+            QFAIL(cWhy->constData());
         }
     }
     report("random sessions", nSeed, total, 0);
@@ -198,19 +209,9 @@ void TestDriver::framesShowWhatTheGameHolds()
         std::uint64_t nSession = driver::sessionSeed(nSeed, nIndex++);
         while (i % 2 == 1 && !driver::playsEarlierBuild(nSession))
             nSession = driver::sessionSeed(nSeed, nIndex++);
-        const long nLength = 1000 + static_cast<long>(nSession % 6000);
-        driver::Session s(nSession);
-        s.checkFrames(true);
-        s.savePicturesIn(picturesDir());
-        std::optional<driver::Failure> f = s.run(nLength, LONG_MAX);
-        if (!f) {
-            s.finish();
-            f = s.failure();
-        }
-        total += s.figures();
-        if (f) {
+        if (const std::optional<QByteArray> cWhy = playSession(nSession, true, total)) {
             report("frames", nSeed, total, 1);
-            QFAIL(explain(nSession, s.log(), *f).constData());
+            QFAIL(cWhy->constData());
         }
     }
     report("frames", nSeed, total, 0);
