@@ -12,6 +12,8 @@
 #include "platform/settingsstore.h"
 #include "scores/frmlevel.h"
 
+#include "childprocess.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -28,32 +30,7 @@
 
 namespace {
 
-// A process in a process group of its own, so that nothing the test does to
-// its own group reaches it; ended by its id when it outlives its use.
-class Child {
-public:
-    Child(const QString& cProgram, const QStringList& aArgs, const QProcessEnvironment& env)
-    {
-        p.setProcessEnvironment(env);
-        p.setChildProcessModifier([] { ::setpgid(0, 0); });
-        p.start(cProgram, aArgs);
-        p.waitForStarted(10000);
-    }
-    ~Child()
-    {
-        if (p.state() == QProcess::NotRunning)
-            return;
-        ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
-        p.waitForFinished(5000);
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-
-    bool finished(int nWaitMs) { return p.state() == QProcess::NotRunning || p.waitForFinished(nWaitMs); }
-    void signal(int nSignal) { ::kill(static_cast<pid_t>(p.processId()), nSignal); }
-
-    QProcess p;
-};
+using fixture::Child;
 
 // The desktop settings a player may have: what each sets in the environment.
 // The configuration of qt6ct is a dark palette and large serif fonts.

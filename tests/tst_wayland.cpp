@@ -6,6 +6,8 @@
 // the real cause: a compositor that is gone, a Wayland plugin that is not
 // installed, a platform that does not exist. Every process the test starts
 // is in a process group of its own and ended by its id.
+#include "childprocess.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -23,35 +25,7 @@
 
 namespace {
 
-// A process in a process group of its own, ended by its id when it outlives
-// its use.
-class Child {
-public:
-    Child(const QString& cProgram, const QStringList& aArgs, const QProcessEnvironment& env,
-          const QString& cFolder = QString())
-    {
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(cFolder);
-        p.setChildProcessModifier([] { ::setpgid(0, 0); });
-        p.start(cProgram, aArgs);
-        p.waitForStarted(10000);
-    }
-    ~Child()
-    {
-        if (p.state() == QProcess::NotRunning)
-            return;
-        ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
-        p.waitForFinished(5000);
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-
-    bool running() const { return p.state() == QProcess::Running; }
-    bool finished(int nWaitMs) { return p.state() == QProcess::NotRunning || p.waitForFinished(nWaitMs); }
-    void signal(int nSignal) { ::kill(static_cast<pid_t>(p.processId()), nSignal); }
-
-    QProcess p;
-};
+using fixture::Child;
 
 // A headless compositor on a socket of the runtime folder its environment
 // names. It starts clients of its own (the shell's panel, an on-screen
