@@ -14,6 +14,7 @@
 #   make install           programs and desktop files into PREFIX (/usr/local)
 #   make package           the Debian package
 #   make shots             the screenshots from the real windows
+#   make format            lay out the sources as .clang-format says
 SHELL := /bin/bash
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= 1.2.1
@@ -28,7 +29,7 @@ else
 PROGRAM := kelvarin
 endif
 
-.PHONY: all setup-run setup-package setup-test run build clean
+.PHONY: all setup-run setup-package setup-test run build clean format
 
 all: build
 
@@ -108,6 +109,9 @@ soak: setup-run
 	@cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DKQ_SANITIZE=ON >/dev/null
 	@cmake --build $(ASAN_DIR) -j $(JOBS) --target tst_driver
 	@$(SANITIZERS) tests/driver/soak.sh $(ASAN_DIR) $(SOAK_EVENTS) $(SOAK_SEED) $(SOAK_PROCS) $(SOAK_GAMES) $(SOAK_FRAME_EVENTS)
+
+format: setup-test
+	@tools/format.sh
 
 clean:
 	rm -rf build

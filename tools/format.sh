@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # Lays out the C++ sources as .clang-format says, with Debian 12's
 # clang-format (version 14), or with --check names each file it would change
-# and fails if there is one.
+# and fails if there is one ('make test' installs that clang-format).
 #   tools/format.sh [--check] [<source folder>]
 set -euo pipefail
 
@@ -16,7 +16,10 @@ wanted=14
 
 version=$(clang-format --version 2>/dev/null | sed -n 's/.*version \([0-9]*\)\..*/\1/p')
 if [ "$version" != "$wanted" ]; then
+    # Another version lays out some lines otherwise: the check says nothing
+    # then (status 77, which the test takes as skipped), and no file is changed.
     echo "format: clang-format $wanted is the one the layout is pinned to; found ${version:-none}" >&2
+    [ "$check" = 1 ] && exit 77
     exit 1
 fi
 

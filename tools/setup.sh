@@ -55,6 +55,8 @@ TEST_PACKAGES=(
     "at-spi2-core       /usr/libexec/at-spi-bus-launcher"
     "python3-gi         /usr/lib/python3/dist-packages/gi/__init__.py"
     "gir1.2-atspi-2.0   /usr/lib/*/girepository-1.0/Atspi-2.0.typelib"
+    # The layout check, pinned to Debian 12's clang-format (14).
+    "clang-format       clang-format"
     # The two clones of the reproducible-package test.
     "git                git"
     # The screen-reader test: the real Orca, its speech server and voice, and a
