@@ -55,7 +55,9 @@ inline double cpuMs()
 {
     rusage ru {};
     getrusage(RUSAGE_SELF, &ru);
-    const auto ms = [](const timeval& tv) { return static_cast<double>(tv.tv_sec) * 1e3 + static_cast<double>(tv.tv_usec) / 1e3; };
+    const auto ms = [](const timeval& tv) {
+        return static_cast<double>(tv.tv_sec) * 1e3 + static_cast<double>(tv.tv_usec) / 1e3;
+    };
     return ms(ru.ru_utime) + ms(ru.ru_stime);
 }
 
@@ -138,11 +140,11 @@ class Watch final : public QObject {
 public:
     Watch() { qApp->installEventFilter(this); }
 
-    double dPainted = 0;             // pixels since the last take()
-    bool bByWidget = false;          // whether to keep hByClass
-    QHash<QString, double> hByClass; // pixels by widget name, for finding who paints
-    double dTimerEventMs = 0;        // when the newest timer event was dispatched (a
-                                     // loop timer's, or a kernel timer's socket event)
+    double dPainted = 0;                    // pixels since the last take()
+    bool bByWidget = false;                 // whether to keep hByClass
+    QHash<QString, double> hByClass;        // pixels by widget name, for finding who paints
+    double dTimerEventMs = 0;               // when the newest timer event was dispatched (a
+                                            // loop timer's, or a kernel timer's socket event)
     std::function<void(QWidget*)> fOnPaint; // told of every paint event
 
     double take()
@@ -174,7 +176,9 @@ protected:
 // timer start (a series restarts where the timer was started again).
 class Ticks {
 public:
-    explicit Ticks(double dNominal) : dNominalMs(dNominal) {}
+    explicit Ticks(double dNominal)
+        : dNominalMs(dNominal)
+    {}
 
     void newSeries() { aSeries.emplace_back(); }
     void add(double dMs)
@@ -241,7 +245,9 @@ private:
 // handler to the end of the next one's, so it holds one repaint and one step.
 class Steps {
 public:
-    explicit Steps(Watch& w) : wWatch(w) {}
+    explicit Steps(Watch& w)
+        : wWatch(w)
+    {}
 
     // Call at the end of every tick's handlers: it closes the period that
     // ends now, and bCount says whether the one that starts now is counted

@@ -350,8 +350,9 @@ int runKeys(int nPresses)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: kq_gamebench gravity LEVEL TICKS | flash N | curtain N | cpu S | idle welcome|paused|between S"
-                         " | steps N | play N | keys N\n");
+    std::fprintf(stderr,
+                 "usage: kq_gamebench gravity LEVEL TICKS | flash N | curtain N | cpu S | idle welcome|paused|between S"
+                 " | steps N | play N | keys N\n");
     return 2;
 }
 

@@ -88,7 +88,9 @@ void drawPiece(QPainter& p, QPoint at, qreal dRatio)
 // its old and new rectangles repainted by its parent.
 class Sprite final : public QWidget {
 public:
-    Sprite(QWidget* parent, bool bOpaque) : QWidget(parent), bOpaque(bOpaque)
+    Sprite(QWidget* parent, bool bOpaque)
+        : QWidget(parent)
+        , bOpaque(bOpaque)
     {
         setAttribute(Qt::WA_OpaquePaintEvent, bOpaque);
         resize(3 * kCell, 3 * kCell);
@@ -237,10 +239,7 @@ struct Well {
         }
         t.setTimerType(Qt::PreciseTimer);
     }
-    QWidget& window()
-    {
-        return s ? static_cast<QWidget&>(w) : d;
-    }
+    QWidget& window() { return s ? static_cast<QWidget&>(w) : d; }
     QPoint pos() const { return s ? s->pos() : d.pPiece; }
     void moveTo(QPoint p)
     {
@@ -447,7 +446,8 @@ int runStartup(bool bTexts)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: kq_probe timer|ktimer MS TICKS [SERIES] | cpu S | steps N | keys N | idle S | startup [texts] | launch PROGRAM...\n");
+    std::fprintf(stderr, "usage: kq_probe timer|ktimer MS TICKS [SERIES] | cpu S | steps N | keys N | idle S | startup "
+                         "[texts] | launch PROGRAM...\n");
     return 2;
 }
 

@@ -46,7 +46,8 @@ inline QList<std::pair<QString, QString>> files()
         {QStringLiteral("copyright"), QStringLiteral("share/doc/kelvarin-qx/copyright")},
         {QStringLiteral("changelog"), QStringLiteral("share/doc/kelvarin-qx/changelog.gz")},
         {QStringLiteral("desktop entry of kelvarin"), QStringLiteral("share/applications/%1.desktop").arg(kAppId)},
-        {QStringLiteral("desktop entry of kelvarin-1.2"), QStringLiteral("share/applications/") + kAppId + QStringLiteral("12.desktop")},
+        {QStringLiteral("desktop entry of kelvarin-1.2"),
+         QStringLiteral("share/applications/") + kAppId + QStringLiteral("12.desktop")},
         {QStringLiteral("metainfo"), QStringLiteral("share/metainfo/%1.metainfo.xml").arg(kAppId)},
         {QStringLiteral("scalable icon"), QStringLiteral("share/icons/hicolor/scalable/apps/%1.svg").arg(kAppId)},
     };
@@ -66,7 +67,7 @@ inline QList<std::pair<QString, QString>> debianFiles()
 }
 
 struct Outcome {
-    int nExit = -1; // -1 when the program could not be started or crashed
+    int nExit = -1;  // -1 when the program could not be started or crashed
     QString cOutput; // standard output and error together
 };
 
@@ -144,14 +145,19 @@ inline QString emblemDifferences(const QImage& src)
         for (int k = 0; k < 3; ++k) {
             const char ch = aRows[r][k];
             expect(QStringLiteral("cell %1 of row %2").arg(k + 1).arg(r + 1), s * (k + 1), s * (r + 1),
-                   ch == 'L' ? kLight : ch == 'M' ? kMid : kDark);
+                   ch == 'L'   ? kLight
+                   : ch == 'M' ? kMid
+                               : kDark);
         }
     expect(QStringLiteral("top margin"), n / 2.0, s / 4, kDark);
     expect(QStringLiteral("left margin"), s / 4, n / 2.0, kDark);
     expect(QStringLiteral("bottom margin"), n / 2.0, n - 1 - s / 4, kDark);
     for (const QPoint& pt : {QPoint(0, 0), QPoint(n - 1, 0), QPoint(0, n - 1), QPoint(n - 1, n - 1)})
         if (qAlpha(img.pixel(pt)) > 128)
-            aDiff << QStringLiteral("corner (%1, %2) is not cut away: %3").arg(pt.x()).arg(pt.y()).arg(describe(img.pixel(pt)));
+            aDiff << QStringLiteral("corner (%1, %2) is not cut away: %3")
+                         .arg(pt.x())
+                         .arg(pt.y())
+                         .arg(describe(img.pixel(pt)));
     return aDiff.join(QStringLiteral("; "));
 }
 

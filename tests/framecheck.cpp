@@ -4,11 +4,11 @@
 // seen, and a cell is a 28-pixel square with a one-pixel outline inside it.
 #include "framecheck.h"
 
-#include "pieceforms.h"
 #include "display/ctlgrid.h"
 #include "display/ctlgrid2.h"
 #include "game/form1.h"
 #include "gamefixture.h"
+#include "pieceforms.h"
 #include "pieces/piecesprite.h"
 #include "platform/widgets.h"
 
@@ -88,7 +88,7 @@ QImage wellPicture(const game::Form1& w)
     const pieces::PieceSprite* s = w.fallingSprite();
     if (s && !s->isHidden())
         fixture::forEachCell(w.nObj, w.nObjForm, w.nLR, w.nUD + w.nUDc,
-                           [&](int c, int r) { drawCell(p, boardCell(c, r), pieceColour(w.nObj), kBlack); });
+                             [&](int c, int r) { drawCell(p, boardCell(c, r), pieceColour(w.nObj), kBlack); });
     for (int r = 1; r <= 18; ++r)
         for (int c = 1; c <= 10; ++c) {
             const display::BoardCell& bc = w.ctlGrid1->cell(c, r);
@@ -231,7 +231,10 @@ std::optional<Mismatch> compare(const game::Form1& w)
                         rDiff |= QRect(x + rArea.left(), y + rArea.top(), 1, 1);
             return Mismatch {cArea,
                              QStringLiteral("pixels %1,%2 to %3,%4 of the client area differ")
-                                 .arg(rDiff.left()).arg(rDiff.top()).arg(rDiff.right()).arg(rDiff.bottom()),
+                                 .arg(rDiff.left())
+                                 .arg(rDiff.top())
+                                 .arg(rDiff.right())
+                                 .arg(rDiff.bottom()),
                              iScreen, iExpected};
         }
     }

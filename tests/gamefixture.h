@@ -3,12 +3,12 @@
 // helpers to read the run state and to set up boards.
 #pragma once
 
+#include "board/catalogue.h"
 #include "display/ctlgrid.h"
 #include "display/ctlgrid2.h"
 #include "game/form1.h"
 #include "game/run.h"
 #include "pieces/piecesprite.h"
-#include "board/catalogue.h"
 #include "platform/accessibility.h"
 #include "platform/colours.h"
 #include "platform/random.h"
@@ -36,7 +36,9 @@ inline QString runState(const game::Form1& w)
         if (cTag == QLatin1String("114") && !bTimer)
             return QStringLiteral("Paused");
         if (cTag.isEmpty())
-            return w.timeEnd.isEnabled() ? QStringLiteral("Ending (reset)") : bTimer ? QStringLiteral("Odd") : QStringLiteral("Ready");
+            return w.timeEnd.isEnabled() ? QStringLiteral("Ending (reset)")
+                   : bTimer              ? QStringLiteral("Odd")
+                                         : QStringLiteral("Ready");
         return QStringLiteral("Odd");
     }
     if (bTimer)

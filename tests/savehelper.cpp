@@ -33,8 +33,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QLockFile>
 #include <QListWidget>
+#include <QLockFile>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSocketNotifier>
@@ -53,10 +53,11 @@ void say(const QString& c)
     std::fflush(stdout);
 }
 
-void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
+void quiet(QtMsgType, const QMessageLogContext&, const QString&)
+{}
 
 // Answers the next modal window of the given kind from inside its loop.
-template <typename T, typename F>
+template<typename T, typename F>
 void answer(F fAnswer)
 {
     QTimer::singleShot(0, [fAnswer] {

@@ -17,17 +17,20 @@ inline const QString kApp = QStringLiteral("Kelvarin_QX1");
 
 // Section/key of every value the game keeps, in the order it writes them.
 inline const QStringList kKeys {"Startup/First", "Startup/Level", "Startup/Flash", "Startup/Pre", "Startup/Name",
-                                "List/N1", "List/N2", "List/N3", "List/N4", "List/S1", "List/S2", "List/S3", "List/S4"};
+                                "List/N1",       "List/N2",       "List/N3",       "List/N4",     "List/S1",
+                                "List/S2",       "List/S3",       "List/S4"};
 
 inline QStringList oldValues()
 {
-    return {"No", "0", "True", "True", "Your Name Here", "Vesk", "Oru", "Iba", "Dorn", "25243", "10370", "7200", "1200"};
+    return {"No",  "0",    "True",  "True",  "Your Name Here", "Vesk", "Oru",
+            "Iba", "Dorn", "25243", "10370", "7200",           "1200"};
 }
 
 inline QStringList newValues()
 {
-    return {"No", "12", "False", "False", QString(100000, QLatin1Char('n')) + QStringLiteral(" & = ; the end"),
-            "Ilse", "Vesk", "Oru", "Iba", "31000", "25243", "10370", "7200"};
+    return {"No",    "12",    "False", "False", QString(100000, QLatin1Char('n')) + QStringLiteral(" & = ; the end"),
+            "Ilse",  "Vesk",  "Oru",   "Iba",   "31000",
+            "25243", "10370", "7200"};
 }
 
 inline void write(platform::SettingsStore& store, const QStringList& aValues)

@@ -98,9 +98,9 @@ struct BoxReading {
     QString cText;
     int nCount = -1;
     int nCaret = -1;
-    QList<int> aSelection; // start, end of each selection
-    QString cOverRuns;     // the text over the joined runs
-    QString cAttributes;   // those of the first character
+    QList<int> aSelection;  // start, end of each selection
+    QString cOverRuns;      // the text over the joined runs
+    QString cAttributes;    // those of the first character
     QStringList aMisplaced; // shown characters whose place does not lead back to them
 };
 
@@ -153,10 +153,7 @@ BoxReading readBox(QWidget* w)
 class TestAccessible : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        game::applyLook();
-    }
+    void initTestCase() { game::applyLook(); }
     void init() { aHeard.clear(); }
     void tableRows_data();
     void tableRows();
@@ -185,11 +182,14 @@ void TestAccessible::tableRows_data()
         QTest::newRow(qPrintable(QStringLiteral("first-run list, %1").arg(b)))
             << b << kFirstRun << kFirstRows << "4 entries";
     QTest::newRow("ampersand, blank and 0 scores, 1.2.1: a 0 score shows blank")
-        << "1.2.1" << kMixed << QStringList {"1. A&B, 500", "2. Iba, no score", "3. Dorn, no score", "4. No entry"} << "3 entries";
+        << "1.2.1" << kMixed << QStringList {"1. A&B, 500", "2. Iba, no score", "3. Dorn, no score", "4. No entry"}
+        << "3 entries";
     QTest::newRow("ampersand, blank and 0 scores, 1.2: a 0 score shows as 0")
-        << "1.2" << kMixed << QStringList {"1. A&B, 500", "2. Iba, no score", "3. Dorn, 0", "4. no name, 0"} << "3 entries";
+        << "1.2" << kMixed << QStringList {"1. A&B, 500", "2. Iba, no score", "3. Dorn, 0", "4. no name, 0"}
+        << "3 entries";
     QTest::newRow("one entry left") << "1.2.1" << QStringList {"Vesk|25243", "|0", "|0", "|0"}
-                                    << QStringList {"1. Vesk, 25243", "2. No entry", "3. No entry", "4. No entry"} << "1 entry";
+                                    << QStringList {"1. Vesk, 25243", "2. No entry", "3. No entry", "4. No entry"}
+                                    << "1 entry";
 }
 
 void TestAccessible::tableRows()
@@ -221,7 +221,8 @@ void TestAccessible::clearAnnounced_data()
 
     QTest::newRow("one row at level 0") << 0 << 0 << 1 << "1 row cleared, 40 points";
     QTest::newRow("two rows at level 3") << 3 << 31 << 2 << "2 rows cleared, 400 points";
-    QTest::newRow("four rows from 8 to 12 lines raise the level") << 0 << 8 << 4 << "4 rows cleared, 1200 points, level 1";
+    QTest::newRow("four rows from 8 to 12 lines raise the level")
+        << 0 << 8 << 4 << "4 rows cleared, 1200 points, level 1";
     QTest::newRow("one row from 19 to 20 lines") << 1 << 19 << 1 << "1 row cleared, 80 points, level 2";
 }
 
@@ -274,9 +275,9 @@ void TestAccessible::announcementsOfAGame()
     while (g->timeEnd.isEnabled())
         g->timeEnd_Timer();
 
-    QCOMPARE(aHeard, (QStringList {"Game started at level 2", "Game paused", "Game continued",
-                                   "1 row cleared, 120 points", "Game over, final score 120",
-                                   "New high score, rank 1"}));
+    QCOMPARE(aHeard,
+             (QStringList {"Game started at level 2", "Game paused", "Game continued", "1 row cleared, 120 points",
+                           "Game over, final score 120", "New high score, rank 1"}));
 }
 
 void TestAccessible::newGameAnnounced_data()
@@ -329,14 +330,27 @@ void TestAccessible::nameBoxReadsWhole_data()
 
     for (const char* b : {"1.2.1", "1.2"}) {
         QTest::newRow(qPrintable(QStringLiteral("offered name, all selected, %1").arg(b)))
-            << b << "Tester" << "" << "Tester" << 6 << QList<int> {0, 6};
+            << b << "Tester"
+            << ""
+            << "Tester" << 6 << QList<int> {0, 6};
         QTest::newRow(qPrintable(QStringLiteral("a name typed over the offered one, %1").arg(b)))
-            << b << "Tester" << "Ilse" << "Ilse" << 4 << QList<int> {};
+            << b << "Tester"
+            << "Ilse"
+            << "Ilse" << 4 << QList<int> {};
     }
-    QTest::newRow("one character typed") << "1.2.1" << "Tester" << "X" << "X" << 1 << QList<int> {};
-    QTest::newRow("no name offered, one typed") << "1.2" << "" << "Vesk" << "Vesk" << 4 << QList<int> {};
+    QTest::newRow("one character typed") << "1.2.1"
+                                         << "Tester"
+                                         << "X"
+                                         << "X" << 1 << QList<int> {};
+    QTest::newRow("no name offered, one typed") << "1.2"
+                                                << ""
+                                                << "Vesk"
+                                                << "Vesk" << 4 << QList<int> {};
     QTest::newRow("a stored name longer than the limit, offered whole")
-        << "1.2.1" << "Abcdefghijklmnopqrstu" << "" << "Abcdefghijklmnopqrstu" << 21 << QList<int> {0, 21};
+        << "1.2.1"
+        << "Abcdefghijklmnopqrstu"
+        << ""
+        << "Abcdefghijklmnopqrstu" << 21 << QList<int> {0, 21};
 }
 
 void TestAccessible::nameBoxReadsWhole()
@@ -408,7 +422,8 @@ void TestAccessible::onlyWhatIsShown_data()
     const QStringList kWelcome {"Kelvarin QX", "Use the arrow keys to move and rotate pieces"};
     QTest::newRow("welcome") << "welcome" << kWelcome + QStringList {"START", "Score 0", "Level 0", "Lines 0"}
                              << kOver + kPause;
-    QTest::newRow("running") << "running" << QStringList {"PAUSE", "SCORE", "LEVEL", "LINES"} << kOver + kPause + kWelcome;
+    QTest::newRow("running") << "running" << QStringList {"PAUSE", "SCORE", "LEVEL", "LINES"}
+                             << kOver + kPause + kWelcome;
     QTest::newRow("paused: the message with single spaces") << "paused" << kPause + QStringList {"START"} << kOver;
     QTest::newRow("game over") << "over" << kOver + QStringList {"START"} << kPause + kWelcome;
     QTest::newRow("name window: its text with single spaces")
@@ -456,7 +471,8 @@ void TestAccessible::onlyWhatIsShown()
     for (const Node& n : a) {
         aNames << n.cName;
         // A list's entries scrolled out of view are still its entries.
-        QVERIFY2(!n.bInvisible || n.role == QAccessible::ListItem, qPrintable(QStringLiteral("hidden in the tree: ") + n.cName));
+        QVERIFY2(!n.bInvisible || n.role == QAccessible::ListItem,
+                 qPrintable(QStringLiteral("hidden in the tree: ") + n.cName));
         QVERIFY2(!n.cName.isEmpty() || namedByRole(n.role),
                  qPrintable(QStringLiteral("unnamed object of role %1").arg(n.role)));
         QVERIFY2(n.cName == n.cName.simplified(), qPrintable(QStringLiteral("odd spacing: \"%1\"").arg(n.cName)));

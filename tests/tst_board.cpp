@@ -97,31 +97,31 @@ void TestBoard::drop_data()
     // Row r of the well before: rows 1-10 settled in column r alone, rows
     // 11-19 in columns r - 10 and r - 9, row 20 free; so each row shows
     // where it has gone. Every picture is rows 20 down to 1, five to a line.
-    const QStringList before = well(
-        ".......... ........## .......##. ......##.. .....##... "
-        "....##.... ...##..... ..##...... .##....... ##........ "
-        ".........# ........#. .......#.. ......#... .....#.... "
-        "....#..... ...#...... ..#....... .#........ #.........");
-    QTest::newRow("row 1: rows 2-20 drop by one") << before << QList<int> {1} << well(
-        ".......... .......... ........## .......##. ......##.. "
-        ".....##... ....##.... ...##..... ..##...... .##....... "
-        "##........ .........# ........#. .......#.. ......#... "
-        ".....#.... ....#..... ...#...... ..#....... .#........");
-    QTest::newRow("rows 1-4: the old row 5 ends as row 1") << before << QList<int> {1, 2, 3, 4} << well(
-        ".......... .......... .......... .......... .......... "
-        "........## .......##. ......##.. .....##... ....##.... "
-        "...##..... ..##...... .##....... ##........ .........# "
-        "........#. .......#.. ......#... .....#.... ....#.....");
-    QTest::newRow("rows 2 and 5 apart") << before << QList<int> {2, 5} << well(
-        ".......... .......... .......... ........## .......##. "
-        "......##.. .....##... ....##.... ...##..... ..##...... "
-        ".##....... ##........ .........# ........#. .......#.. "
-        "......#... .....#.... ...#...... ..#....... #.........");
-    QTest::newRow("rows 3, 5 and 19") << before << QList<int> {3, 5, 19} << well(
-        ".......... .......... .......... .......... .......##. "
-        "......##.. .....##... ....##.... ...##..... ..##...... "
-        ".##....... ##........ .........# ........#. .......#.. "
-        "......#... .....#.... ...#...... .#........ #.........");
+    const QStringList before = well(".......... ........## .......##. ......##.. .....##... "
+                                    "....##.... ...##..... ..##...... .##....... ##........ "
+                                    ".........# ........#. .......#.. ......#... .....#.... "
+                                    "....#..... ...#...... ..#....... .#........ #.........");
+    QTest::newRow("row 1: rows 2-20 drop by one") << before << QList<int> {1}
+                                                  << well(".......... .......... ........## .......##. ......##.. "
+                                                          ".....##... ....##.... ...##..... ..##...... .##....... "
+                                                          "##........ .........# ........#. .......#.. ......#... "
+                                                          ".....#.... ....#..... ...#...... ..#....... .#........");
+    QTest::newRow("rows 1-4: the old row 5 ends as row 1")
+        << before << QList<int> {1, 2, 3, 4}
+        << well(".......... .......... .......... .......... .......... "
+                "........## .......##. ......##.. .....##... ....##.... "
+                "...##..... ..##...... .##....... ##........ .........# "
+                "........#. .......#.. ......#... .....#.... ....#.....");
+    QTest::newRow("rows 2 and 5 apart") << before << QList<int> {2, 5}
+                                        << well(".......... .......... .......... ........## .......##. "
+                                                "......##.. .....##... ....##.... ...##..... ..##...... "
+                                                ".##....... ##........ .........# ........#. .......#.. "
+                                                "......#... .....#.... ...#...... ..#....... #.........");
+    QTest::newRow("rows 3, 5 and 19") << before << QList<int> {3, 5, 19}
+                                      << well(".......... .......... .......... .......... .......##. "
+                                              "......##.. .....##... ....##.... ...##..... ..##...... "
+                                              ".##....... ##........ .........# ........#. .......#.. "
+                                              "......#... .....#.... ...#...... .#........ #.........");
 }
 
 void TestBoard::drop()
@@ -160,12 +160,7 @@ void TestBoard::dropLowersTheListInPlace()
     QCOMPARE(list[1], std::int16_t(0));
     QCOMPARE(list[2], std::int16_t(3));
     const QStringList after {
-        "..........",
-        "..........",
-        "#.........",
-        "..#.......",
-        ".#........",
-        "...#......",
+        "..........", "..........", "#.........", "..#.......", ".#........", "...#......",
     };
     QCOMPARE(rowsOf(g, 6), after);
 }
@@ -191,7 +186,8 @@ void TestBoard::tableIsConsistent()
                 cells.insert({o.nCol, o.nRow});
             }
             QCOMPARE(cells.size(), std::size_t(4));
-            const fixture::FormCells& want = fixture::kPieceForms[static_cast<std::size_t>(t)][static_cast<std::size_t>(f - 1)];
+            const fixture::FormCells& want = fixture::kPieceForms[static_cast<std::size_t>(t)]
+                                                                 [static_cast<std::size_t>(f - 1)];
             const std::set<std::pair<int, int>> wantCells(want.begin(), want.end());
             QVERIFY2(cells == wantCells,
                      qPrintable(QStringLiteral("type %1 form %2 covers other cells than its picture").arg(t).arg(f)));
@@ -318,16 +314,16 @@ void TestBoard::place_data()
     QTest::addColumn<int>("type");
     QTest::addColumn<int>("form");
     QTest::addColumn<int>("offset");
-    QTest::addColumn<int>("row"); // anchor row, nUD + nUDc
+    QTest::addColumn<int>("row");          // anchor row, nUD + nUDc
     QTest::addColumn<QStringList>("rows"); // rows 4 down to 1 afterwards
-    QTest::newRow("upright straight in column 10 on the floor") << 1 << 2 << 5 << 1
-                                                                << QStringList {".........#", ".........#", ".........#", ".........#"};
-    QTest::newRow("T in form 3 on the floor") << 3 << 3 << 0 << 1
-                                              << QStringList {"..........", "..........", "....#.....", "...###...."};
-    QTest::newRow("Z in form 2 at the left wall") << 6 << 2 << -3 << 2
-                                                  << QStringList {".#........", "##........", "#.........", ".........."};
-    QTest::newRow("a pair without cells writes nothing") << 2 << 2 << 0 << 1
-                                                         << QStringList {"..........", "..........", "..........", ".........."};
+    QTest::newRow("upright straight in column 10 on the floor")
+        << 1 << 2 << 5 << 1 << QStringList {".........#", ".........#", ".........#", ".........#"};
+    QTest::newRow("T in form 3 on the floor")
+        << 3 << 3 << 0 << 1 << QStringList {"..........", "..........", "....#.....", "...###...."};
+    QTest::newRow("Z in form 2 at the left wall")
+        << 6 << 2 << -3 << 2 << QStringList {".#........", "##........", "#.........", ".........."};
+    QTest::newRow("a pair without cells writes nothing")
+        << 2 << 2 << 0 << 1 << QStringList {"..........", "..........", "..........", ".........."};
 }
 
 void TestBoard::place()

@@ -44,7 +44,8 @@ const QString k17 = QStringLiteral("ABCDEFGHIJKLMNOPQ");
 
 void firstRunTable()
 {
-    util::aScores = {{{}, {QStringLiteral("Vesk"), QStringLiteral("25243")},
+    util::aScores = {{{},
+                      {QStringLiteral("Vesk"), QStringLiteral("25243")},
                       {QStringLiteral("Oru"), QStringLiteral("10370")},
                       {QStringLiteral("Iba"), QStringLiteral("7200")},
                       {QStringLiteral("Dorn"), QStringLiteral("1200")}}};
@@ -67,21 +68,13 @@ QWidget* focusOf(QWidget& w)
 void closeBy(QDialog& w, Close how, QPushButton* ok)
 {
     switch (how) {
-    case Close::Enter:
-        QTest::keyClick(focusOf(w), Qt::Key_Return);
-        break;
-    case Close::Escape:
-        QTest::keyClick(focusOf(w), Qt::Key_Escape);
-        break;
-    case Close::OkClick:
-        QTest::mouseClick(ok, Qt::LeftButton);
-        break;
+    case Close::Enter: QTest::keyClick(focusOf(w), Qt::Key_Return); break;
+    case Close::Escape: QTest::keyClick(focusOf(w), Qt::Key_Escape); break;
+    case Close::OkClick: QTest::mouseClick(ok, Qt::LeftButton); break;
     case Close::CloseBox:
         w.close(); // what the close box sends
         break;
-    case Close::ClickWindow:
-        QTest::mouseClick(&w, Qt::LeftButton, {}, QPoint(w.width() / 2, w.height() / 2));
-        break;
+    case Close::ClickWindow: QTest::mouseClick(&w, Qt::LeftButton, {}, QPoint(w.width() / 2, w.height() / 2)); break;
     }
 }
 
@@ -214,10 +207,14 @@ void TestDialogs::windowFrames_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QSize>("client"); // outer twips less a 90 x 375 border, in pixels
 
-    QTest::newRow("table 6750 x 4290") << "frmScore" << "High Scores" << QSize(444, 281);
-    QTest::newRow("name entry 5325 x 3075") << "frmScoreName" << "Kelvarin QX" << QSize(349, 203);
-    QTest::newRow("starting level 3420 x 3465") << "frmLevel" << "Starting Level..." << QSize(222, 226);
-    QTest::newRow("about 4470 x 2850") << "frmAbout" << "About Kelvarin QX" << QSize(292, 165);
+    QTest::newRow("table 6750 x 4290") << "frmScore"
+                                       << "High Scores" << QSize(444, 281);
+    QTest::newRow("name entry 5325 x 3075") << "frmScoreName"
+                                            << "Kelvarin QX" << QSize(349, 203);
+    QTest::newRow("starting level 3420 x 3465") << "frmLevel"
+                                                << "Starting Level..." << QSize(222, 226);
+    QTest::newRow("about 4470 x 2850") << "frmAbout"
+                                       << "About Kelvarin QX" << QSize(292, 165);
 }
 
 void TestDialogs::windowFrames()
@@ -244,19 +241,32 @@ void TestDialogs::controlPlaces_data()
     QTest::addColumn<QString>("control");
     QTest::addColumn<QRect>("place"); // in the window's client area, pixels
 
-    QTest::newRow("table OK at 4230,3585") << "frmScore" << "cmdStart" << QRect(282, 239, 128, 34);
-    QTest::newRow("table Clear at 5130,135") << "frmScore" << "clearScoresCommand" << QRect(342, 9, 91, 25);
-    QTest::newRow("table badge label 480+195,285+180") << "frmScore" << "lblScoreb" << QRect(45, 31, 155, 22);
-    QTest::newRow("first name row, the taller one") << "frmScore" << "lblName1" << QRect(26, 75, 295, 33);
-    QTest::newRow("fourth name row") << "frmScore" << "lblName4" << QRect(26, 169, 295, 29);
-    QTest::newRow("fourth score, lower than its name") << "frmScore" << "lblScore4" << QRect(326, 170, 95, 29);
-    QTest::newRow("name box 210+210,240+1215") << "frmScoreName" << "Text2" << QRect(28, 97, 293, 33);
-    QTest::newRow("name prompt") << "frmScoreName" << "lblName1" << QRect(19, 32, 312, 64);
-    QTest::newRow("name OK") << "frmScoreName" << "cmdStart" << QRect(197, 161, 128, 34);
-    QTest::newRow("level list") << "frmLevel" << "List1" << QRect(20, 16, 188, 154);
-    QTest::newRow("level OK") << "frmLevel" << "cmdStart" << QRect(18, 184, 192, 34);
-    QTest::newRow("about name") << "frmAbout" << "lblName1" << QRect(18, 16, 208, 39);
-    QTest::newRow("about DONE below the client area") << "frmAbout" << "cmdStart" << QRect(187, 178, 128, 34);
+    QTest::newRow("table OK at 4230,3585") << "frmScore"
+                                           << "cmdStart" << QRect(282, 239, 128, 34);
+    QTest::newRow("table Clear at 5130,135") << "frmScore"
+                                             << "clearScoresCommand" << QRect(342, 9, 91, 25);
+    QTest::newRow("table badge label 480+195,285+180") << "frmScore"
+                                                       << "lblScoreb" << QRect(45, 31, 155, 22);
+    QTest::newRow("first name row, the taller one") << "frmScore"
+                                                    << "lblName1" << QRect(26, 75, 295, 33);
+    QTest::newRow("fourth name row") << "frmScore"
+                                     << "lblName4" << QRect(26, 169, 295, 29);
+    QTest::newRow("fourth score, lower than its name") << "frmScore"
+                                                       << "lblScore4" << QRect(326, 170, 95, 29);
+    QTest::newRow("name box 210+210,240+1215") << "frmScoreName"
+                                               << "Text2" << QRect(28, 97, 293, 33);
+    QTest::newRow("name prompt") << "frmScoreName"
+                                 << "lblName1" << QRect(19, 32, 312, 64);
+    QTest::newRow("name OK") << "frmScoreName"
+                             << "cmdStart" << QRect(197, 161, 128, 34);
+    QTest::newRow("level list") << "frmLevel"
+                                << "List1" << QRect(20, 16, 188, 154);
+    QTest::newRow("level OK") << "frmLevel"
+                              << "cmdStart" << QRect(18, 184, 192, 34);
+    QTest::newRow("about name") << "frmAbout"
+                                << "lblName1" << QRect(18, 16, 208, 39);
+    QTest::newRow("about DONE below the client area") << "frmAbout"
+                                                      << "cmdStart" << QRect(187, 178, 128, 34);
 }
 
 void TestDialogs::controlPlaces()
@@ -269,7 +279,8 @@ void TestDialogs::controlPlaces()
     const QWidget* c = w->findChild<QWidget*>(control);
     QVERIFY2(c, qPrintable(control + QStringLiteral(" missing")));
     const QRect actual = placeInWindow(c);
-    QVERIFY2(actual == place, qPrintable(QStringLiteral("expected %1, actual %2").arg(describe(place), describe(actual))));
+    QVERIFY2(actual == place,
+             qPrintable(QStringLiteral("expected %1, actual %2").arg(describe(place), describe(actual))));
 }
 
 void TestDialogs::blackBehindTheFrames_data()
@@ -361,8 +372,8 @@ void TestDialogs::nameEntry_data()
     QTest::newRow("a character typed over the selection counts it")
         << k17 << "" << overLast << Close::Enter << QStringLiteral("ABCDEFGHIJKLMNOPX");
     QTest::newRow("a paste past 17 is refused") << k16 << "xyz" << pasteAtEnd << Close::Enter << k16;
-    QTest::newRow("a paste up to 17 is taken") << k16.left(14) << "xyz" << pasteAtEnd << Close::Enter
-                                               << QStringLiteral("ABCDEFGHIJKLMNxyz");
+    QTest::newRow("a paste up to 17 is taken")
+        << k16.left(14) << "xyz" << pasteAtEnd << Close::Enter << QStringLiteral("ABCDEFGHIJKLMNxyz");
     QTest::newRow("a paste over the selected name counts it") << kOffered << k17 << pasteOverAll << Close::Enter << k17;
     QTest::newRow("an empty name is recorded") << kOffered << "" << erase << Close::Enter << "";
     QTest::newRow("an ampersand is typed as any letter") << kOffered << "" << ampersand << Close::Enter << "R&B";
@@ -445,13 +456,15 @@ void TestDialogs::nameSelectionOnReactivation()
 void TestDialogs::nameInputMethod_data()
 {
     QTest::addColumn<QString>("offered");
-    QTest::addColumn<bool>("atEnd");     // the caret at the end, else the offered name selected
+    QTest::addColumn<bool>("atEnd");      // the caret at the end, else the offered name selected
     QTest::addColumn<QString>("preedit"); // what is composed before the commit, if anything
     QTest::addColumn<QString>("commit");
     QTest::addColumn<QString>("result");
 
-    QTest::newRow("a composed 17th character is taken") << k16 << true << "x" << "x" << k16 + "x";
-    QTest::newRow("a composed text past 17 is refused") << k16 << true << "x" << "xy" << k16;
+    QTest::newRow("a composed 17th character is taken") << k16 << true << "x"
+                                                        << "x" << k16 + "x";
+    QTest::newRow("a composed text past 17 is refused") << k16 << true << "x"
+                                                        << "xy" << k16;
     QTest::newRow("a commit replaces the selection") << kLongName << false << "" << k17 << k17;
     QTest::newRow("a commit of 18 over the selection is refused") << kOffered << false << "" << k17 + "R" << kOffered;
 }
@@ -576,11 +589,11 @@ void TestDialogs::tableOnLoad_data()
     const QStringList blanks {"", "", "", ""};
     const QStringList odd {"500", "0", "-3", "abc"};
 
-    QTest::newRow("first-run table in full")
-        << true << four << QStringList {"25243", "10370", "7200", "1200"} << QStringList {"25243", "10370", "7200", "1200"};
+    QTest::newRow("first-run table in full") << true << four << QStringList {"25243", "10370", "7200", "1200"}
+                                             << QStringList {"25243", "10370", "7200", "1200"};
     QTest::newRow("0 or less or no number shows blank") << true << four << odd << QStringList {"500", "", "", ""};
-    QTest::newRow("a score shows as stored") << true << four << QStringList {"0720", "99", "", "2147483647"}
-                                             << QStringList {"0720", "99", "", "2147483647"};
+    QTest::newRow("a score shows as stored")
+        << true << four << QStringList {"0720", "99", "", "2147483647"} << QStringList {"0720", "99", "", "2147483647"};
     QTest::newRow("a cleared table shows nothing") << true << nameless << zeros << blanks;
     QTest::newRow("1.2 shows every score as stored") << false << four << odd << odd;
     QTest::newRow("1.2 shows a cleared table's zeros") << false << nameless << zeros << zeros;
@@ -692,18 +705,10 @@ void TestDialogs::clearScores()
         buttons = box->standardButtons();
         bNoIsDefault = box->defaultButton() == box->button(QMessageBox::No);
         switch (answer) {
-        case Answer::ClickYes:
-            QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
-            break;
-        case Answer::ClickNo:
-            QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
-            break;
-        case Answer::PressEnter:
-            QTest::keyClick(focusOf(*box), Qt::Key_Return);
-            break;
-        case Answer::PressEscape:
-            QTest::keyClick(focusOf(*box), Qt::Key_Escape);
-            break;
+        case Answer::ClickYes: QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton); break;
+        case Answer::ClickNo: QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton); break;
+        case Answer::PressEnter: QTest::keyClick(focusOf(*box), Qt::Key_Return); break;
+        case Answer::PressEscape: QTest::keyClick(focusOf(*box), Qt::Key_Escape); break;
         }
         if (box->isVisible())
             box->done(QMessageBox::No);
@@ -784,7 +789,7 @@ void TestDialogs::levelChoice_data()
     QTest::addColumn<int>("clicked"); // the entry clicked, -1 for none
     QTest::addColumn<QTestEventList>("keys");
     QTest::addColumn<Close>("how");
-    QTest::addColumn<int>("level");       // nStartLevel afterwards
+    QTest::addColumn<int>("level");        // nStartLevel afterwards
     QTest::addColumn<QString>("reopened"); // the entry selected when opened again
 
     QTestEventList none;

@@ -49,14 +49,14 @@ void TestDisplay::vGrid_data()
     QTest::addColumn<int>("offset");
     QTest::addColumn<int>("row");
     QTest::addColumn<QStringList>("rows"); // rows 4 down to 1: '#' light, 'M' mid
-    QTest::newRow("upright straight in column 10") << 1 << 2 << 5 << 1
-                                                   << QStringList {".........#", ".........#", ".........#", ".........#"};
-    QTest::newRow("square in the corner, mid grey") << 2 << 1 << -4 << 1
-                                                    << QStringList {"..........", "..........", "MM........", "MM........"};
-    QTest::newRow("square has no form 2") << 2 << 2 << 0 << 1
-                                          << QStringList {"..........", "..........", "..........", ".........."};
-    QTest::newRow("type 0 shows nothing") << 0 << 1 << 0 << 1
-                                          << QStringList {"..........", "..........", "..........", ".........."};
+    QTest::newRow("upright straight in column 10")
+        << 1 << 2 << 5 << 1 << QStringList {".........#", ".........#", ".........#", ".........#"};
+    QTest::newRow("square in the corner, mid grey")
+        << 2 << 1 << -4 << 1 << QStringList {"..........", "..........", "MM........", "MM........"};
+    QTest::newRow("square has no form 2")
+        << 2 << 2 << 0 << 1 << QStringList {"..........", "..........", "..........", ".........."};
+    QTest::newRow("type 0 shows nothing")
+        << 0 << 1 << 0 << 1 << QStringList {"..........", "..........", "..........", ".........."};
 }
 
 void TestDisplay::vGrid()
@@ -67,8 +67,8 @@ void TestDisplay::vGrid()
     QFETCH(int, row);
     QFETCH(QStringList, rows);
     fixture::Game g;
-    g->ctlGrid1->vGrid(static_cast<std::int16_t>(type), static_cast<std::int16_t>(form), static_cast<std::int16_t>(offset),
-                       static_cast<std::int16_t>(row));
+    g->ctlGrid1->vGrid(static_cast<std::int16_t>(type), static_cast<std::int16_t>(form),
+                       static_cast<std::int16_t>(offset), static_cast<std::int16_t>(row));
     QCOMPARE(g.displayRows(4), rows);
     if (type == 1)
         QVERIFY(g->ctlGrid1->cell("x10y4").bShown && g->ctlGrid1->cell("x10y4").cFill == kLight);
@@ -137,7 +137,7 @@ void TestDisplay::clearAndOver()
     g->ctlGrid1->gClear();
     QCOMPARE(g.displayRows(1), QStringList {".........."});
     QCOMPARE(g->ctlGrid1->cell(3, 1).cFill, kLight); // the colour stays while hidden
-    QVERIFY(g->ctlGrid1->isOverShown());              // the clear leaves the panel
+    QVERIFY(g->ctlGrid1->isOverShown());             // the clear leaves the panel
     g->ctlGrid1->gOver(0);
     QVERIFY(!g->ctlGrid1->isOverShown());
     QVERIFY(g->ctlGrid1->word(3)->isHidden());
@@ -252,7 +252,7 @@ void TestDisplay::wellPicture()
     g->ctlGrid21->gLine(1, 16);
     img = g->wClient->grab().toImage();
     QCOMPARE(at(img, 1, 1), kSilver);
-    QCOMPARE(at(img, 5, 16), kLight);                        // curtain cell, light grey
+    QCOMPARE(at(img, 5, 16), kLight);                                   // curtain cell, light grey
     QCOMPARE(img.pixelColor(28 * 4, 504 - 28 * 16), QColor(Qt::black)); // with a black outline
     QCOMPARE(at(img, 1, 2), kMid);
 
@@ -299,10 +299,12 @@ void TestDisplay::screenShowsThePanelAfterTheCurtain()
     const QImage img = screenShot();
     const QPoint centre = g->ctlGrid1->panel()->geometry().translated(g->ctlGrid1->pos()).topLeft() + QPoint(20, 20);
     const QPoint inWindow = g->wClient->mapTo(g.w.get(), centre);
-    QCOMPARE(img.pixelColor(inWindow * img.devicePixelRatio()), g->ctlGrid1->panel()->palette().color(QPalette::Button));
+    QCOMPARE(img.pixelColor(inWindow * img.devicePixelRatio()),
+             g->ctlGrid1->panel()->palette().color(QPalette::Button));
     // An empty cell of the well shows the window's silver again.
-    QCOMPARE(img.pixelColor(g->wClient->mapTo(g.w.get(), QPoint(28 * 9 + 14, 504 - 28 * 2 + 14)) * img.devicePixelRatio()),
-             kSilver);
+    QCOMPARE(
+        img.pixelColor(g->wClient->mapTo(g.w.get(), QPoint(28 * 9 + 14, 504 - 28 * 2 + 14)) * img.devicePixelRatio()),
+        kSilver);
 }
 
 void TestDisplay::screenMatchesAFreshPicture()
@@ -325,7 +327,8 @@ void TestDisplay::screenMatchesAFreshPicture()
         case 3: g->ctlGrid21->gPause(rng.bounded(4) == 0); break;
         case 4: g->ctlGrid1->gOver(static_cast<int>(rng.bounded(2))); break;
         case 5:
-            g->ctlGrid1->vGrid(static_cast<std::int16_t>(rng.bounded(1, 8)), 1, static_cast<std::int16_t>(rng.bounded(-3, 4)),
+            g->ctlGrid1->vGrid(static_cast<std::int16_t>(rng.bounded(1, 8)), 1,
+                               static_cast<std::int16_t>(rng.bounded(-3, 4)),
                                static_cast<std::int16_t>(rng.bounded(1, 18)));
             break;
         case 6: g->ctlGrid1->gComp(1, r, 0, 0, 0); break;

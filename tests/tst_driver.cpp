@@ -258,8 +258,8 @@ void TestDriver::thousandGamesKeepMemoryFlat()
         again.run(static_cast<long>(f->nEvent) + 1, LONG_MAX);
         QFAIL(explain(nSeed, again.log(), *f).constData());
     }
-    qInfo("driver: resident memory %ld KiB after %ld games, %ld KiB after %ld games: %+ld KiB",
-          nBefore, nWarmUp, nAfter, s.figures().nEnded, nAfter - nBefore);
+    qInfo("driver: resident memory %ld KiB after %ld games, %ld KiB after %ld games: %+ld KiB", nBefore, nWarmUp,
+          nAfter, s.figures().nEnded, nAfter - nBefore);
     QVERIFY(s.figures().nEnded >= nGames);
     if (underAddressSanitizer())
         QSKIP("the address sanitizer holds freed memory back, so resident memory says nothing here; "

@@ -135,9 +135,9 @@ void TestEndings::lostDisplayKeepsWhatWasRecorded()
     // A display server of the test's own, ended under the game: the game
     // gets no event first, it is simply gone.
     QProcess x;
-    x.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                                     QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                                     QStringLiteral("640x480x24")});
+    x.start(QStringLiteral("Xvfb"),
+            {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+             QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("640x480x24")});
     if (!x.waitForStarted(10000))
         QSKIP("no Xvfb here");
     QByteArray cDisplay;
@@ -263,7 +263,8 @@ void TestEndings::storeNotAFile()
     g.send(QStringLiteral("quit"));
     QVERIFY(g.ended());
     QCOMPARE(g.p.exitCode(), 0);
-    const QStringList aSaid = QString::fromUtf8(g.p.readAllStandardError()).split(QLatin1Char('\n')).filter(QStringLiteral("kelvarin:"));
+    const QStringList aSaid =
+        QString::fromUtf8(g.p.readAllStandardError()).split(QLatin1Char('\n')).filter(QStringLiteral("kelvarin:"));
     QCOMPARE(aSaid.size(), 1);
     QVERIFY2(aSaid[0].contains(cFile), qPrintable(aSaid[0]));
 
@@ -275,7 +276,8 @@ void TestEndings::storeNotAFile()
     QCOMPARE(after.st_mode, before.st_mode);
     if (bLink)
         QCOMPARE(QFileInfo(cFile).symLinkTarget(), cTarget);
-    QStringList aLeft = QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    QStringList aLeft = QDir(dir.path())
+                            .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
     aLeft.removeAll(QStringLiteral("target"));
     QCOMPARE(aLeft, QStringList {QStringLiteral("Kelvarin_QX1.conf")});
     if (nSocket >= 0)

@@ -56,8 +56,8 @@ void TestFrames::turnAndMoveWithinOneFrame_data()
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("keys");
     for (int t = 1; t <= 7; ++t)
-        for (const char* c : {"Up Left", "Up Left Left", "Up Right", "Up Right Right Right", "Up Up Up Right",
-                              "Left Up Right Up"})
+        for (const char* c :
+             {"Up Left", "Up Left Left", "Up Right", "Up Right Right Right", "Up Up Up Right", "Left Up Right Up"})
             QTest::addRow("type %d, %s", t, c) << t << QString::fromLatin1(c);
 }
 
@@ -133,8 +133,10 @@ void TestFrames::plantedFaultsAreSeen_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("cell");
-    QTest::newRow("a repaint one pixel short") << "short" << "(4,17)";
-    QTest::newRow("a cell colour left stale") << "stale" << "(3,1)";
+    QTest::newRow("a repaint one pixel short") << "short"
+                                               << "(4,17)";
+    QTest::newRow("a cell colour left stale") << "stale"
+                                              << "(3,1)";
 }
 
 void TestFrames::plantedFaultsAreSeen()

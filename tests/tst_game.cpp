@@ -80,10 +80,10 @@ private slots:
 void TestGame::scoring_data()
 {
     QTest::addColumn<int>("startLevel");
-    QTest::addColumn<int>("level");    // before the lock
-    QTest::addColumn<int>("lines");    // before the lock
-    QTest::addColumn<int>("rows");     // removed by the lock
-    QTest::addColumn<int>("points");   // added
+    QTest::addColumn<int>("level");  // before the lock
+    QTest::addColumn<int>("lines");  // before the lock
+    QTest::addColumn<int>("rows");   // removed by the lock
+    QTest::addColumn<int>("points"); // added
     QTest::addColumn<int>("newLevel");
     QTest::addColumn<int>("interval"); // Timer1's afterwards; 999 = left as it was
 
@@ -287,8 +287,8 @@ void TestGame::previewOff()
 void TestGame::lineClear_data()
 {
     QTest::addColumn<bool>("flash");
-    QTest::addColumn<int>("type");     // the piece that completes the rows, dropped straight down
-    QTest::addColumn<bool>("turn");    // turned once before it falls
+    QTest::addColumn<int>("type");           // the piece that completes the rows, dropped straight down
+    QTest::addColumn<bool>("turn");          // turned once before it falls
     QTest::addColumn<QStringList>("before"); // rows top first, the last is row 1
     QTest::addColumn<QList<int>>("full");
     QTest::addColumn<QStringList>("after"); // the same rows afterwards
@@ -393,14 +393,9 @@ static void reach(fixture::Game& g, Setup s)
 {
     game::Form1& w = *g;
     switch (s) {
-    case Welcome:
-        return;
-    case Ready:
-        w.mnuFileNewGame_Click();
-        return;
-    case Running:
-        w.cmdStart_Click();
-        return;
+    case Welcome: return;
+    case Ready: w.mnuFileNewGame_Click(); return;
+    case Running: w.cmdStart_Click(); return;
     case Paused:
         w.cmdStart_Click();
         w.cmdStart_Click();
@@ -436,23 +431,57 @@ void TestGame::states_data()
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("after");
 
-    QTest::newRow("welcome, START") << int(Welcome) << "start" << "Welcome" << "Running";
-    QTest::newRow("welcome, New Game") << int(Welcome) << "new" << "Welcome" << "Ready";
-    QTest::newRow("ready, START") << int(Ready) << "start" << "Ready" << "Running";
-    QTest::newRow("running, START") << int(Running) << "start" << "Running" << "Paused";
-    QTest::newRow("running, New Game") << int(Running) << "new" << "Running" << "Ready";
-    QTest::newRow("running, rows complete, blinking") << int(Running) << "clear-flash" << "Running" << "Clearing rows";
-    QTest::newRow("running, rows complete, at once") << int(Running) << "clear-now" << "Running" << "Running";
-    QTest::newRow("running, entry taken") << int(Running) << "block" << "Running" << "Ending";
-    QTest::newRow("paused, START") << int(Paused) << "start" << "Paused" << "Running";
-    QTest::newRow("paused, New Game") << int(Paused) << "new" << "Paused" << "Ready";
-    QTest::newRow("continued, START pauses again") << int(Continued) << "start" << "Running" << "Paused";
-    QTest::newRow("clearing rows, START") << int(Clearing) << "start" << "Clearing rows" << "Clearing rows";
-    QTest::newRow("clearing rows, eighth tick") << int(Clearing) << "flash8" << "Clearing rows" << "Running";
-    QTest::newRow("ending, START before tick 21") << int(Ending) << "start" << "Ending" << "Ending";
-    QTest::newRow("ending, tick 21 resets") << int(Ending) << "end21" << "Ending" << "Ending (reset)";
-    QTest::newRow("ending after the reset, tick 41") << int(EndingReset) << "end41" << "Ending (reset)" << "Ready";
-    QTest::newRow("ending after the reset, START") << int(EndingReset) << "start" << "Ending (reset)" << "Running";
+    QTest::newRow("welcome, START") << int(Welcome) << "start"
+                                    << "Welcome"
+                                    << "Running";
+    QTest::newRow("welcome, New Game") << int(Welcome) << "new"
+                                       << "Welcome"
+                                       << "Ready";
+    QTest::newRow("ready, START") << int(Ready) << "start"
+                                  << "Ready"
+                                  << "Running";
+    QTest::newRow("running, START") << int(Running) << "start"
+                                    << "Running"
+                                    << "Paused";
+    QTest::newRow("running, New Game") << int(Running) << "new"
+                                       << "Running"
+                                       << "Ready";
+    QTest::newRow("running, rows complete, blinking") << int(Running) << "clear-flash"
+                                                      << "Running"
+                                                      << "Clearing rows";
+    QTest::newRow("running, rows complete, at once") << int(Running) << "clear-now"
+                                                     << "Running"
+                                                     << "Running";
+    QTest::newRow("running, entry taken") << int(Running) << "block"
+                                          << "Running"
+                                          << "Ending";
+    QTest::newRow("paused, START") << int(Paused) << "start"
+                                   << "Paused"
+                                   << "Running";
+    QTest::newRow("paused, New Game") << int(Paused) << "new"
+                                      << "Paused"
+                                      << "Ready";
+    QTest::newRow("continued, START pauses again") << int(Continued) << "start"
+                                                   << "Running"
+                                                   << "Paused";
+    QTest::newRow("clearing rows, START") << int(Clearing) << "start"
+                                          << "Clearing rows"
+                                          << "Clearing rows";
+    QTest::newRow("clearing rows, eighth tick") << int(Clearing) << "flash8"
+                                                << "Clearing rows"
+                                                << "Running";
+    QTest::newRow("ending, START before tick 21") << int(Ending) << "start"
+                                                  << "Ending"
+                                                  << "Ending";
+    QTest::newRow("ending, tick 21 resets") << int(Ending) << "end21"
+                                            << "Ending"
+                                            << "Ending (reset)";
+    QTest::newRow("ending after the reset, tick 41") << int(EndingReset) << "end41"
+                                                     << "Ending (reset)"
+                                                     << "Ready";
+    QTest::newRow("ending after the reset, START") << int(EndingReset) << "start"
+                                                   << "Ending (reset)"
+                                                   << "Running";
 }
 
 void TestGame::states()
@@ -595,14 +624,14 @@ void TestGame::moves_data()
 {
     QTest::addColumn<int>("type");
     QTest::addColumn<int>("form");
-    QTest::addColumn<int>("udc");           // the form's row correction
+    QTest::addColumn<int>("udc"); // the form's row correction
     QTest::addColumn<int>("lr");
     QTest::addColumn<int>("ud");
     QTest::addColumn<QStringList>("board"); // rows top first, last is row 1
     QTest::addColumn<QString>("move");      // "left", "right", "turn"
     QTest::addColumn<int>("formAfter");     // of the piece and of its sprite
     QTest::addColumn<int>("udcAfter");
-    QTest::addColumn<int>("lrAfter");       // the sprite moves by the same columns
+    QTest::addColumn<int>("lrAfter"); // the sprite moves by the same columns
 
     const QStringList empty {".........."};
     // clang-format off
@@ -819,7 +848,8 @@ void TestGame::menuTakesTheKeyboard()
     g->cmdStart_Click();
     QMenuBar* mb = g->menuBar();
     auto keyToFocus = [&](Qt::Key key, Qt::KeyboardModifiers mods = {}) {
-        QWidget* target = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : QApplication::focusWidget();
+        QWidget* target = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                                            : QApplication::focusWidget();
         QTest::keyClick(target ? target : g->wClient, key, mods);
     };
     auto untouched = [&] {
@@ -827,9 +857,14 @@ void TestGame::menuTakesTheKeyboard()
                && g->Timer1.isActive();
     };
     // What would steer the piece or pause the game: arrows, digits, the keypad.
-    const std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> aGameKeys {
-        {Qt::Key_1, {}}, {Qt::Key_3, {}}, {Qt::Key_5, {}}, {Qt::Key_2, {}}, {Qt::Key_1, Qt::KeypadModifier},
-        {Qt::Key_2, Qt::KeypadModifier}, {Qt::Key_End, Qt::KeypadModifier}, {Qt::Key_Clear, Qt::KeypadModifier}};
+    const std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> aGameKeys {{Qt::Key_1, {}},
+                                                                            {Qt::Key_3, {}},
+                                                                            {Qt::Key_5, {}},
+                                                                            {Qt::Key_2, {}},
+                                                                            {Qt::Key_1, Qt::KeypadModifier},
+                                                                            {Qt::Key_2, Qt::KeypadModifier},
+                                                                            {Qt::Key_End, Qt::KeypadModifier},
+                                                                            {Qt::Key_Clear, Qt::KeypadModifier}};
 
     if (how == "alt+f") {
         QTest::keyClick(g->wClient, Qt::Key_F, Qt::AltModifier);

@@ -88,8 +88,7 @@ QRect uncoveredSpriteCell(const scores::frmAbout& w)
             bool bFree = w.rect().contains(r) && !r.intersects(w.lblName1->geometry());
             for (std::size_t j = i + 1; j < w.aSprites.size() && bFree; ++j)
                 for (const QPoint& o : w.aSprites[j]->shownCells())
-                    if (r.intersects(QRect(w.aSprites[j]->mapTo(&w, o * kCell),
-                                           QSize(kCell, kCell))))
+                    if (r.intersects(QRect(w.aSprites[j]->mapTo(&w, o * kCell), QSize(kCell, kCell))))
                         bFree = false;
             if (bFree)
                 return r;
@@ -182,8 +181,7 @@ void TestHiDpi::cellOutlineIsOneCrispLine()
     std::unique_ptr<scores::frmAbout> wAbout;
     auto spriteCell = [&](const pieces::PieceSprite* s) {
         QVERIFY(s && s->isVisible() && !s->shownCells().empty());
-        rCell = QRect(s->mapTo(wWindow, s->shownCells().front() * kCell),
-                      QSize(kCell, kCell));
+        rCell = QRect(s->mapTo(wWindow, s->shownCells().front() * kCell), QSize(kCell, kCell));
     };
 
     if (scene.startsWith(QLatin1String("settled"))) {

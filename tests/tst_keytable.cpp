@@ -42,8 +42,11 @@ void sameKeys(const QStringList& aEntries, const char* cWhere)
     QList<int> aSeen;
     for (const game::KeyRule& k : game::kKeyTable) {
         const int i = entryNaming(aEntries, k);
-        QVERIFY2(i >= 0, qPrintable(QStringLiteral("%1 has no entry for %2").arg(QLatin1String(cWhere), QLatin1String(k.cKeys))));
-        QVERIFY2(!aSeen.contains(i), qPrintable(QStringLiteral("%1 names %2 in another rule's entry").arg(QLatin1String(cWhere), QLatin1String(k.cKeys))));
+        QVERIFY2(
+            i >= 0,
+            qPrintable(QStringLiteral("%1 has no entry for %2").arg(QLatin1String(cWhere), QLatin1String(k.cKeys))));
+        QVERIFY2(!aSeen.contains(i), qPrintable(QStringLiteral("%1 names %2 in another rule's entry")
+                                                    .arg(QLatin1String(cWhere), QLatin1String(k.cKeys))));
         aSeen << i;
     }
 }
@@ -79,7 +82,8 @@ void TestKeyTable::readmeListsTheKeys()
     const QString cPlaying = cReadme.section(QStringLiteral("## Playing\n"), 1).section(QStringLiteral("\n## "), 0, 0);
     QStringList aEntries;
     for (const QString& l : cPlaying.split(QLatin1Char('\n')))
-        if (l.startsWith(QLatin1Char('|')) && !l.startsWith(QLatin1String("| action")) && !l.startsWith(QLatin1String("|---")))
+        if (l.startsWith(QLatin1Char('|')) && !l.startsWith(QLatin1String("| action"))
+            && !l.startsWith(QLatin1String("|---")))
             aEntries << l;
     sameKeys(aEntries, "the README");
 }
@@ -92,10 +96,10 @@ void TestKeyTable::eachCodeHasOneAction()
         game::KeyAct act;
     };
     const Code aCodes[] = {
-        {37, game::KeyAct::Left}, {35, game::KeyAct::Left}, {97, game::KeyAct::Left}, {49, game::KeyAct::Left},
+        {37, game::KeyAct::Left},  {35, game::KeyAct::Left},  {97, game::KeyAct::Left},  {49, game::KeyAct::Left},
         {39, game::KeyAct::Right}, {34, game::KeyAct::Right}, {99, game::KeyAct::Right}, {51, game::KeyAct::Right},
-        {38, game::KeyAct::Turn}, {12, game::KeyAct::Turn}, {101, game::KeyAct::Turn}, {53, game::KeyAct::Turn},
-        {40, game::KeyAct::Down}, {98, game::KeyAct::Down}, {50, game::KeyAct::Down}, {13, game::KeyAct::Start},
+        {38, game::KeyAct::Turn},  {12, game::KeyAct::Turn},  {101, game::KeyAct::Turn}, {53, game::KeyAct::Turn},
+        {40, game::KeyAct::Down},  {98, game::KeyAct::Down},  {50, game::KeyAct::Down},  {13, game::KeyAct::Start},
     };
     for (const Code& c : aCodes) {
         const game::KeyRule* k = game::keyRule(c.nCode);

@@ -73,7 +73,8 @@ Run runSession(const QString& cProgram, const QString& cWork)
     const QJsonDocument d = f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()) : QJsonDocument();
     if (!d.isObject()) {
         QFile out(QDir(cWork).filePath(QStringLiteral("session.out")));
-        const QString cOut = out.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(out.readAll()).right(2000) : QString();
+        const QString cOut = out.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(out.readAll()).right(2000)
+                                                           : QString();
         r.cError = QStringLiteral("no report (exit %1): %2").arg(p.exitCode()).arg(cOut);
         return r;
     }
@@ -107,12 +108,13 @@ private slots:
 void TestOrca::initTestCase()
 {
     // Everything here is installed by tools/setup.sh.
-    for (const char* c : {"Xvfb", "openbox", "orca", "speech-dispatcher", "xdotool", "import", "unshare",
-                          "dbus-run-session"})
+    for (const char* c :
+         {"Xvfb", "openbox", "orca", "speech-dispatcher", "xdotool", "import", "unshare", "dbus-run-session"})
         QVERIFY2(hasProgram(c), qPrintable(QStringLiteral("%1 is missing: run tools/setup.sh").arg(c)));
     for (const char* c : {"/usr/libexec/at-spi-bus-launcher", "/usr/lib/speech-dispatcher-modules/sd_espeak-ng",
                           "/etc/speech-dispatcher/speechd.conf"})
-        QVERIFY2(QFile::exists(QString::fromLatin1(c)), qPrintable(QStringLiteral("%1 is missing: run tools/setup.sh").arg(c)));
+        QVERIFY2(QFile::exists(QString::fromLatin1(c)),
+                 qPrintable(QStringLiteral("%1 is missing: run tools/setup.sh").arg(c)));
     QProcess py;
     py.start(QStringLiteral("/usr/bin/python3"),
              {QStringLiteral("-c"), QStringLiteral("import gi; gi.require_version('Atspi', '2.0'); "

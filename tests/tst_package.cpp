@@ -65,9 +65,11 @@ void TestPackage::field_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("value");
-    QTest::newRow("package name") << "Package" << "kelvarin-qx";
+    QTest::newRow("package name") << "Package"
+                                  << "kelvarin-qx";
     QTest::newRow("version of the project, first package of it") << "Version" << KQ_VERSION "-1";
-    QTest::newRow("section") << "Section" << "games";
+    QTest::newRow("section") << "Section"
+                             << "games";
     const Outcome o = run(QStringLiteral("dpkg"), {QStringLiteral("--print-architecture")});
     QTest::newRow("architecture of this machine") << "Architecture" << o.cOutput.trimmed();
 }
@@ -98,7 +100,8 @@ void TestPackage::dependsOn()
     QStringList aNames;
     for (const QString& c : hFields.value(QStringLiteral("Depends")).split(QRegularExpression(QStringLiteral("[,|]"))))
         aNames << c.trimmed().section(QLatin1Char(' '), 0, 0).section(QLatin1Char(':'), 0, 0);
-    QVERIFY2(aNames.contains(package), qPrintable(QStringLiteral("Depends: ") + hFields.value(QStringLiteral("Depends"))));
+    QVERIFY2(aNames.contains(package),
+             qPrintable(QStringLiteral("Depends: ") + hFields.value(QStringLiteral("Depends"))));
 }
 
 void TestPackage::placed_data()
@@ -158,7 +161,8 @@ void TestPackage::changelogBeginsWithThisVersion_data()
     QTest::addColumn<QString>("version");
     QTest::newRow("the package's changelog") << "usr/share/doc/kelvarin-qx/changelog.Debian.gz"
                                              << "^kelvarin-qx \\(([^)]+)\\) " << KQ_VERSION "-1";
-    QTest::newRow("the game's changelog") << "usr/share/doc/kelvarin-qx/changelog.gz" << "^## (\\S+) " << KQ_VERSION;
+    QTest::newRow("the game's changelog") << "usr/share/doc/kelvarin-qx/changelog.gz"
+                                          << "^## (\\S+) " << KQ_VERSION;
 }
 
 void TestPackage::changelogBeginsWithThisVersion()
@@ -166,10 +170,10 @@ void TestPackage::changelogBeginsWithThisVersion()
     QFETCH(QString, path);
     QFETCH(QString, heading);
     QFETCH(QString, version);
-    const Outcome o = run(QStringLiteral("gzip"), {QStringLiteral("-d"), QStringLiteral("-c"), QDir(cRoot).filePath(path)});
+    const Outcome o = run(QStringLiteral("gzip"),
+                          {QStringLiteral("-d"), QStringLiteral("-c"), QDir(cRoot).filePath(path)});
     QVERIFY2(o.nExit == 0, qPrintable(o.cOutput));
-    const QRegularExpressionMatch m
-        = QRegularExpression(heading, QRegularExpression::MultilineOption).match(o.cOutput);
+    const QRegularExpressionMatch m = QRegularExpression(heading, QRegularExpression::MultilineOption).match(o.cOutput);
     QVERIFY2(m.hasMatch(), qPrintable(o.cOutput.left(200)));
     QCOMPARE(m.captured(1), version);
 }
@@ -185,10 +189,11 @@ void TestPackage::copyrightIsMachineReadable()
     QVERIFY2(aParagraphs.size() == 3, qPrintable(QString::number(aParagraphs.size())));
     QVERIFY(aParagraphs[0].startsWith(
         QLatin1String("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n")));
-    QVERIFY2(aParagraphs[1].contains(QRegularExpression(QStringLiteral("^Files: \\*$"), QRegularExpression::MultilineOption))
-                 && aParagraphs[1].contains(QLatin1String("\nCopyright: 2026 The Kelvarin QX developers\n"))
-                 && aParagraphs[1].contains(QLatin1String("\nLicense: Expat")),
-             qPrintable(aParagraphs[1]));
+    QVERIFY2(
+        aParagraphs[1].contains(QRegularExpression(QStringLiteral("^Files: \\*$"), QRegularExpression::MultilineOption))
+            && aParagraphs[1].contains(QLatin1String("\nCopyright: 2026 The Kelvarin QX developers\n"))
+            && aParagraphs[1].contains(QLatin1String("\nLicense: Expat")),
+        qPrintable(aParagraphs[1]));
     QVERIFY(aParagraphs[2].startsWith(QLatin1String("License: Expat\n")));
 
     // The text is indented by one space, with " ." for an empty line.
@@ -199,7 +204,8 @@ void TestPackage::copyrightIsMachineReadable()
     QVERIFY(fLicence.open(QIODevice::ReadOnly | QIODevice::Text));
     const QString cLicence = QString::fromUtf8(fLicence.readAll());
     QVERIFY(cLicence.contains(QLatin1String("Copyright (c) 2026 The Kelvarin QX developers\n")));
-    QCOMPARE(aText.join(QLatin1Char('\n')).trimmed(), cLicence.mid(cLicence.indexOf(QLatin1String("Permission"))).trimmed());
+    QCOMPARE(aText.join(QLatin1Char('\n')).trimmed(),
+             cLicence.mid(cLicence.indexOf(QLatin1String("Permission"))).trimmed());
 }
 
 QTEST_GUILESS_MAIN(TestPackage)

@@ -23,8 +23,8 @@ QString show(const CellSet& s)
 struct Entry {
     int nLeft, nTop, nUD;
 };
-const Entry kEntry[8] = {{0, 0, 0}, {1680, -420, 17}, {2100, 420, 16}, {1680, 0, 16}, {1680, 0, 16},
-                         {1680, 0, 16}, {1680, 420, 16}, {1680, 420, 16}};
+const Entry kEntry[8] = {{0, 0, 0},     {1680, -420, 17}, {2100, 420, 16}, {1680, 0, 16},
+                         {1680, 0, 16}, {1680, 0, 16},    {1680, 420, 16}, {1680, 420, 16}};
 
 } // namespace
 
@@ -112,9 +112,8 @@ void TestPieces::allViewsAgree()
                         QCOMPARE(at.x() % 28, 0);
                         drawn.insert({at.x() / 28, (504 - at.y()) / 28});
                     }
-                    QVERIFY2(drawn == written,
-                             qPrintable(QStringLiteral("type %1 form %2: ").arg(t).arg(f) + show(drawn) + " vs "
-                                        + show(written)));
+                    QVERIFY2(drawn == written, qPrintable(QStringLiteral("type %1 form %2: ").arg(t).arg(f)
+                                                          + show(drawn) + " vs " + show(written)));
                 }
             }
         }

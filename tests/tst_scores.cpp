@@ -92,19 +92,19 @@ void TestScores::makeList_data()
     QTest::addColumn<QStringList>("after");
     QTest::addColumn<bool>("asked");
 
-    QTest::newRow("7200 ranks above the older 7200") << true << kFirstRun << 7200
-                                                     << QStringList {"Vesk 25243", "Oru 10370", "New 7200", "Iba 7200"} << true;
+    QTest::newRow("7200 ranks above the older 7200")
+        << true << kFirstRun << 7200 << QStringList {"Vesk 25243", "Oru 10370", "New 7200", "Iba 7200"} << true;
     QTest::newRow("1199 changes nothing") << true << kFirstRun << 1199 << kFirstRun << false;
-    QTest::newRow("1200 takes the last rank") << true << kFirstRun << 1200
-                                              << QStringList {"Vesk 25243", "Oru 10370", "Iba 7200", "New 1200"} << true;
-    QTest::newRow("above the best takes rank 1") << true << kFirstRun << 25244
-                                                 << QStringList {"New 25244", "Vesk 25243", "Oru 10370", "Iba 7200"} << true;
+    QTest::newRow("1200 takes the last rank")
+        << true << kFirstRun << 1200 << QStringList {"Vesk 25243", "Oru 10370", "Iba 7200", "New 1200"} << true;
+    QTest::newRow("above the best takes rank 1")
+        << true << kFirstRun << 25244 << QStringList {"New 25244", "Vesk 25243", "Oru 10370", "Iba 7200"} << true;
     QTest::newRow("0 never enters, even a cleared table") << true << kCleared << 0 << kCleared << false;
-    QTest::newRow("1.2: 0 enters a cleared table") << false << kCleared << 0
-                                                   << QStringList {"New 0", " 0", " 0", " 0"} << true;
+    QTest::newRow("1.2: 0 enters a cleared table")
+        << false << kCleared << 0 << QStringList {"New 0", " 0", " 0", " 0"} << true;
     QTest::newRow("1.2: 0 against the first-run table") << false << kFirstRun << 0 << kFirstRun << false;
-    QTest::newRow("1.2: 7200 as in 1.2.1") << false << kFirstRun << 7200
-                                           << QStringList {"Vesk 25243", "Oru 10370", "New 7200", "Iba 7200"} << true;
+    QTest::newRow("1.2: 7200 as in 1.2.1")
+        << false << kFirstRun << 7200 << QStringList {"Vesk 25243", "Oru 10370", "New 7200", "Iba 7200"} << true;
     QTest::newRow("a stored junk score counts as 0") << true << QStringList {"A 900", "B lots", " 0", " 0"} << 5
                                                      << QStringList {"A 900", "New 5", "B lots", " 0"} << true;
     QTest::newRow("a stored score beyond 32 bits ranks as the 32-bit top")

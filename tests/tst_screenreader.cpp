@@ -145,9 +145,11 @@ void TestScreenReader::readOverTheBus_data()
 
     // The stored table: a name with "&", a blank score and a score of 0.
     QTest::newRow("kelvarin: a 0 score shows blank")
-        << QStringLiteral(KQ_PROGRAM_121) << QStringList {"1. A&B, 25243", "2. Oru, no score", "3. Iba, 7200", "4. Dorn, no score"};
+        << QStringLiteral(KQ_PROGRAM_121)
+        << QStringList {"1. A&B, 25243", "2. Oru, no score", "3. Iba, 7200", "4. Dorn, no score"};
     QTest::newRow("kelvarin-1.2: a 0 score shows as 0")
-        << QStringLiteral(KQ_PROGRAM_12) << QStringList {"1. A&B, 25243", "2. Oru, no score", "3. Iba, 7200", "4. Dorn, 0"};
+        << QStringLiteral(KQ_PROGRAM_12)
+        << QStringList {"1. A&B, 25243", "2. Oru, no score", "3. Iba, 7200", "4. Dorn, 0"};
 }
 
 void TestScreenReader::readOverTheBus()

@@ -56,10 +56,19 @@ void seed(platform::MemoryStore& s, const QString& key, const QString& value)
 // value removes the key.
 void storeWith(platform::MemoryStore& s, const QList<QPair<QString, QString>>& aChanges)
 {
-    const QList<QPair<QString, QString>> aBase {
-        {"Startup/First", "No"}, {"Startup/Level", "0"}, {"Startup/Flash", "True"}, {"Startup/Pre", "True"},
-        {"Startup/Name", "Your Name Here"}, {"List/N1", "Vesk"}, {"List/N2", "Oru"}, {"List/N3", "Iba"},
-        {"List/N4", "Dorn"}, {"List/S1", "25243"}, {"List/S2", "10370"}, {"List/S3", "7200"}, {"List/S4", "1200"}};
+    const QList<QPair<QString, QString>> aBase {{"Startup/First", "No"},
+                                                {"Startup/Level", "0"},
+                                                {"Startup/Flash", "True"},
+                                                {"Startup/Pre", "True"},
+                                                {"Startup/Name", "Your Name Here"},
+                                                {"List/N1", "Vesk"},
+                                                {"List/N2", "Oru"},
+                                                {"List/N3", "Iba"},
+                                                {"List/N4", "Dorn"},
+                                                {"List/S1", "25243"},
+                                                {"List/S2", "10370"},
+                                                {"List/S3", "7200"},
+                                                {"List/S4", "1200"}};
     for (const auto& kv : aBase)
         seed(s, kv.first, kv.second);
     for (const auto& kv : aChanges) {
@@ -95,7 +104,8 @@ void TestSettings::firstRunSeedsTheStore()
 {
     fixture::Game g;
     const QStringList expected {"Startup/First", "Startup/Level", "Startup/Flash", "Startup/Pre", "Startup/Name",
-                                "List/N1", "List/N2", "List/N3", "List/N4", "List/S1", "List/S2", "List/S3", "List/S4"};
+                                "List/N1",       "List/N2",       "List/N3",       "List/N4",     "List/S1",
+                                "List/S2",       "List/S3",       "List/S4"};
     QCOMPARE(g.store.writes(), expected);
     QCOMPARE(g.store.read(kApp, kStartup, "First"), QString("No"));
     QCOMPARE(g.store.read(kApp, kStartup, "Name"), QString("Your Name Here"));
@@ -160,31 +170,69 @@ void TestSettings::storedValuesAreShown()
 void TestSettings::badValues_data()
 {
     QTest::addColumn<QString>("key");
-    QTest::addColumn<QString>("stored"); // null = the key is missing
+    QTest::addColumn<QString>("stored");   // null = the key is missing
     QTest::addColumn<QString>("expected"); // what the game holds: level, option or score value
 
     QTest::newRow("level missing") << "Startup/Level" << QString() << "0";
-    QTest::newRow("level empty") << "Startup/Level" << "" << "0";
-    QTest::newRow("level not a number") << "Startup/Level" << "fast" << "0";
-    QTest::newRow("level fractional") << "Startup/Level" << "3.5" << "0";
-    QTest::newRow("level negative") << "Startup/Level" << "-4" << "0";
-    QTest::newRow("level above 20") << "Startup/Level" << "27" << "20";
-    QTest::newRow("level huge") << "Startup/Level" << "99999999999999999999" << "20";
-    QTest::newRow("level 20 stays") << "Startup/Level" << "20" << "20";
-    QTest::newRow("level 16 stays") << "Startup/Level" << "16" << "16";
+    QTest::newRow("level empty") << "Startup/Level"
+                                 << ""
+                                 << "0";
+    QTest::newRow("level not a number") << "Startup/Level"
+                                        << "fast"
+                                        << "0";
+    QTest::newRow("level fractional") << "Startup/Level"
+                                      << "3.5"
+                                      << "0";
+    QTest::newRow("level negative") << "Startup/Level"
+                                    << "-4"
+                                    << "0";
+    QTest::newRow("level above 20") << "Startup/Level"
+                                    << "27"
+                                    << "20";
+    QTest::newRow("level huge") << "Startup/Level"
+                                << "99999999999999999999"
+                                << "20";
+    QTest::newRow("level 20 stays") << "Startup/Level"
+                                    << "20"
+                                    << "20";
+    QTest::newRow("level 16 stays") << "Startup/Level"
+                                    << "16"
+                                    << "16";
     QTest::newRow("flash missing is on") << "Startup/Flash" << QString() << "True";
-    QTest::newRow("flash in lower case is on") << "Startup/Flash" << "false" << "True";
-    QTest::newRow("flash as a number is on") << "Startup/Flash" << "0" << "True";
-    QTest::newRow("flash False is off") << "Startup/Flash" << "False" << "False";
-    QTest::newRow("preview in capitals is on") << "Startup/Pre" << "FALSE" << "True";
-    QTest::newRow("preview False is off") << "Startup/Pre" << "False" << "False";
-    QTest::newRow("score not a number counts 0") << "List/S2" << "lots" << "0";
-    QTest::newRow("score one beyond the 32-bit top counts as the top") << "List/S2" << "2147483648" << "2147483647";
-    QTest::newRow("score of a hundred digits counts as the top") << "List/S2" << "1" + QString(99, '0') << "2147483647";
-    QTest::newRow("score with a hundred leading zeros") << "List/S2" << QString(100, '0') + "75" << "75";
-    QTest::newRow("score at the 32-bit top") << "List/S2" << "2147483647" << "2147483647";
-    QTest::newRow("score negative counts 0") << "List/S2" << "-5" << "0";
-    QTest::newRow("score with leading zeros") << "List/S2" << "00750" << "750";
+    QTest::newRow("flash in lower case is on") << "Startup/Flash"
+                                               << "false"
+                                               << "True";
+    QTest::newRow("flash as a number is on") << "Startup/Flash"
+                                             << "0"
+                                             << "True";
+    QTest::newRow("flash False is off") << "Startup/Flash"
+                                        << "False"
+                                        << "False";
+    QTest::newRow("preview in capitals is on") << "Startup/Pre"
+                                               << "FALSE"
+                                               << "True";
+    QTest::newRow("preview False is off") << "Startup/Pre"
+                                          << "False"
+                                          << "False";
+    QTest::newRow("score not a number counts 0") << "List/S2"
+                                                 << "lots"
+                                                 << "0";
+    QTest::newRow("score one beyond the 32-bit top counts as the top") << "List/S2"
+                                                                       << "2147483648"
+                                                                       << "2147483647";
+    QTest::newRow("score of a hundred digits counts as the top") << "List/S2"
+                                                                 << "1" + QString(99, '0') << "2147483647";
+    QTest::newRow("score with a hundred leading zeros") << "List/S2" << QString(100, '0') + "75"
+                                                        << "75";
+    QTest::newRow("score at the 32-bit top") << "List/S2"
+                                             << "2147483647"
+                                             << "2147483647";
+    QTest::newRow("score negative counts 0") << "List/S2"
+                                             << "-5"
+                                             << "0";
+    QTest::newRow("score with leading zeros") << "List/S2"
+                                              << "00750"
+                                              << "750";
     QTest::newRow("score missing counts 0") << "List/S2" << QString() << "0";
 }
 
@@ -357,14 +405,46 @@ void TestSettings::mergeValues_data()
     QTest::addColumn<QString>("stored");   // the store's value at this save
     QTest::addColumn<QString>("expected"); // the value written
 
-    QTest::newRow("flash switched here wins") << "Flash" << "True" << "False" << "True" << "False";
-    QTest::newRow("flash switched by the other copy stays") << "Flash" << "True" << "True" << "False" << "False";
-    QTest::newRow("preview switched here wins") << "Pre" << "True" << "False" << "True" << "False";
-    QTest::newRow("preview switched by the other copy stays") << "Pre" << "True" << "True" << "False" << "False";
-    QTest::newRow("level chosen here wins") << "Level" << "0" << "7" << "12" << "7";
-    QTest::newRow("level chosen by the other copy stays") << "Level" << "0" << "0" << "12" << "12";
-    QTest::newRow("name typed here wins") << "Name" << "Mira" << "Ada" << "Bo" << "Ada";
-    QTest::newRow("name typed by the other copy stays") << "Name" << "Mira" << "Mira" << "Bo" << "Bo";
+    QTest::newRow("flash switched here wins") << "Flash"
+                                              << "True"
+                                              << "False"
+                                              << "True"
+                                              << "False";
+    QTest::newRow("flash switched by the other copy stays") << "Flash"
+                                                            << "True"
+                                                            << "True"
+                                                            << "False"
+                                                            << "False";
+    QTest::newRow("preview switched here wins") << "Pre"
+                                                << "True"
+                                                << "False"
+                                                << "True"
+                                                << "False";
+    QTest::newRow("preview switched by the other copy stays") << "Pre"
+                                                              << "True"
+                                                              << "True"
+                                                              << "False"
+                                                              << "False";
+    QTest::newRow("level chosen here wins") << "Level"
+                                            << "0"
+                                            << "7"
+                                            << "12"
+                                            << "7";
+    QTest::newRow("level chosen by the other copy stays") << "Level"
+                                                          << "0"
+                                                          << "0"
+                                                          << "12"
+                                                          << "12";
+    QTest::newRow("name typed here wins") << "Name"
+                                          << "Mira"
+                                          << "Ada"
+                                          << "Bo"
+                                          << "Ada";
+    QTest::newRow("name typed by the other copy stays") << "Name"
+                                                        << "Mira"
+                                                        << "Mira"
+                                                        << "Bo"
+                                                        << "Bo";
 }
 
 void TestSettings::mergeValues()

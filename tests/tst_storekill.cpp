@@ -39,10 +39,10 @@ QString describe(const QStringList& aGot)
     const QStringList aNew = savevalues::newValues();
     QStringList a;
     for (qsizetype i = 0; i < savevalues::kKeys.size(); ++i)
-        a << QStringLiteral("%1 %2").arg(savevalues::kKeys[i],
-                                         aGot.value(i) == aOld[i]   ? QStringLiteral("old")
-                                         : aGot.value(i) == aNew[i] ? QStringLiteral("new")
-                                                                    : QStringLiteral("\"%1\"").arg(aGot.value(i).left(20)));
+        a << QStringLiteral("%1 %2").arg(
+            savevalues::kKeys[i], aGot.value(i) == aOld[i]   ? QStringLiteral("old")
+                                  : aGot.value(i) == aNew[i] ? QStringLiteral("new")
+                                                             : QStringLiteral("\"%1\"").arg(aGot.value(i).left(20)));
     return a.join(QStringLiteral(", "));
 }
 
@@ -98,7 +98,8 @@ void TestStoreKill::killedWhileSaving()
         QVERIFY(putOld());
         QProcess p;
         QVERIFY(startSaving(p, mode, cFile));
-        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<qint64>(0, nSpan * 3 / 2)(g)));
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::uniform_int_distribution<qint64>(0, nSpan * 3 / 2)(g)));
         ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
         QVERIFY(p.waitForFinished(30000));
 

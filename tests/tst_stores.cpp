@@ -21,10 +21,11 @@
 namespace {
 
 const QString kApp = QStringLiteral("Kelvarin_QX1");
-const QStringList kKeys {"Startup/First", "Startup/Level", "Startup/Flash", "Startup/Pre", "Startup/Name", "List/N1",
-                         "List/N2", "List/N3", "List/N4", "List/S1", "List/S2", "List/S3", "List/S4"};
-const QStringList kFirstRun {"No", "0", "True", "True", "Your Name Here", "Vesk", "Oru", "Iba", "Dorn",
-                             "25243", "10370", "7200", "1200"};
+const QStringList kKeys {"Startup/First", "Startup/Level", "Startup/Flash", "Startup/Pre", "Startup/Name",
+                         "List/N1",       "List/N2",       "List/N3",       "List/N4",     "List/S1",
+                         "List/S2",       "List/S3",       "List/S4"};
+const QStringList kFirstRun {"No",  "0",    "True",  "True",  "Your Name Here", "Vesk", "Oru",
+                             "Iba", "Dorn", "25243", "10370", "7200",           "1200"};
 const QString kTyped = QStringLiteral("Edda");
 
 // A file as an editor would write it, with the values it says: those of a
@@ -38,9 +39,10 @@ struct Edited {
 Edited fileWith(const QList<QPair<QString, QByteArray>>& aChanges)
 {
     QList<QPair<QString, QByteArray>> aValues {
-        {"Startup/First", "No"}, {"Startup/Level", "3"}, {"Startup/Flash", "True"}, {"Startup/Pre", "False"},
-        {"Startup/Name", "Mira"}, {"List/N1", "Vesk"}, {"List/N2", "Oru"}, {"List/N3", "Iba"}, {"List/N4", "Dorn"},
-        {"List/S1", "25243"}, {"List/S2", "10370"}, {"List/S3", "7200"}, {"List/S4", "1200"}};
+        {"Startup/First", "No"},  {"Startup/Level", "3"}, {"Startup/Flash", "True"}, {"Startup/Pre", "False"},
+        {"Startup/Name", "Mira"}, {"List/N1", "Vesk"},    {"List/N2", "Oru"},        {"List/N3", "Iba"},
+        {"List/N4", "Dorn"},      {"List/S1", "25243"},   {"List/S2", "10370"},      {"List/S3", "7200"},
+        {"List/S4", "1200"}};
     for (const auto& c : aChanges)
         for (auto& v : aValues)
             if (v.first == c.first)
@@ -194,10 +196,12 @@ void TestStores::editedFile_data()
     row("score fractional", fileWith({{"List/S1", "12.5"}}), "3", "True", "False", {"0", "10370", "7200", "1200"}, 1);
     row("score with a thousands comma", fileWith({{"List/S1", "1,200"}}), "3", "True", "False",
         {"0", "10370", "7200", "1200"}, 1);
-    row("score in hexadecimal", fileWith({{"List/S2", "0x10"}}), "3", "True", "False", {"25243", "0", "7200", "1200"}, 2);
+    row("score in hexadecimal", fileWith({{"List/S2", "0x10"}}), "3", "True", "False", {"25243", "0", "7200", "1200"},
+        2);
     row("name with a comma", fileWith({{"List/N2", "Smith, John"}}), "3", "True", "False", kStored, 0);
     row("name with commas and no blanks", fileWith({{"Startup/Name", "a,b,,c"}}), "3", "True", "False", kStored, 0);
-    row("name in the form of another type", fileWith({{"List/N3", "@Rect(1 2 3 4)"}}), "3", "True", "False", kStored, 0);
+    row("name in the form of another type", fileWith({{"List/N3", "@Rect(1 2 3 4)"}}), "3", "True", "False", kStored,
+        0);
     // Two of them, a file just under the largest the game reads.
     row("name of a million characters",
         fileWith({{"Startup/Name", QByteArray(1000000, 'x')}, {"List/N1", QByteArray(48000, 'y')}}), "3", "True",
@@ -205,7 +209,8 @@ void TestStores::editedFile_data()
     row("name of a million characters enters the table",
         fileWith({{"Startup/Name", QByteArray(1000000, 'x')}, {"List/S4", "0"}}), "3", "True", "False",
         {"25243", "10370", "7200", "0"}, 4);
-    row("name with a NUL byte", fileWith({{"Startup/Name", QByteArray("Mi\0ra", 5)}}), "3", "True", "False", kStored, 0);
+    row("name with a NUL byte", fileWith({{"Startup/Name", QByteArray("Mi\0ra", 5)}}), "3", "True", "False", kStored,
+        0);
     row("binary junk after the values",
         raw(base.file + QByteArray("\n\x00\xff\xfe\x01junk\x7f\n[\x80\x81]\n=\n===\n", 26), base.values), "3", "True",
         "False", kStored, 0);
@@ -214,8 +219,8 @@ void TestStores::editedFile_data()
         aJunk.append(static_cast<char>((i * 7919 + 13) % 256));
     row("binary junk alone is a first run", raw(aJunk, kNothing), "0", "True", "True", kStored, 0);
     // The junk hides the [Startup] line from the reader, so "First" is missing.
-    row("binary junk before the values is a first run", raw(QByteArray("\x00\x01\xff\xfe junk\n", 11) + base.file, kNothing),
-        "0", "True", "True", kStored, 0);
+    row("binary junk before the values is a first run",
+        raw(QByteArray("\x00\x01\xff\xfe junk\n", 11) + base.file, kNothing), "0", "True", "True", kStored, 0);
     QStringList aTwice = base.values;
     aTwice[1] = QStringLiteral("9");
     row("key given twice, the last counts", raw(fileWith({{"Startup/Level", "3\nLevel=9"}}).file, aTwice), "9", "True",
@@ -344,7 +349,8 @@ void TestStores::unusableStore()
         break;
     case Spoil::ReadOnlyFolder:
         put();
-        QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+        QVERIFY(
+            QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
         break;
     case Spoil::FolderUnderAFile:
         put();
@@ -362,7 +368,8 @@ void TestStores::unusableStore()
         if (spoil == Spoil::NoReadPermission)
             QVERIFY(QFile::setPermissions(dir.path(), QFile::Permissions(0x7777)));
         else
-            QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+            QVERIFY(QFile::setPermissions(dir.path(),
+                                          QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
         if (::access(KQ_SAVEHELPER, X_OK) != 0)
             QSKIP("the helper program cannot be run by nobody from here");
     }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The main window as it stands after start-up: its children at their places,
 // the menu, the welcome state, and both builds' captions.
-#include "gamefixture.h"
 #include "game/pictures.h"
+#include "gamefixture.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -76,7 +76,9 @@ void TestWindow::stacking()
     // Front to back: welcome frame, overlay, board display, falling sprites.
     fixture::Game g;
     const QObjectList& kids = g->wClient->children();
-    auto at = [&](const char* name) { return kids.indexOf(g->wClient->findChild<QObject*>(QString::fromLatin1(name))); };
+    auto at = [&](const char* name) {
+        return kids.indexOf(g->wClient->findChild<QObject*>(QString::fromLatin1(name)));
+    };
     QVERIFY(at("startFrame") > at("ctlGrid21"));
     QVERIFY(at("ctlGrid21") > at("ctlGrid1"));
     for (const char* s : {"ctlLine1", "ctlBlock1", "ctlT1", "ctl11", "ctl71", "ctlZ1", "ctlS1"})
@@ -94,14 +96,22 @@ void TestWindow::menu_data()
     QTest::addColumn<QKeySequence>("shortcut");
     QTest::addColumn<bool>("enabled");
     QTest::addColumn<int>("ticked"); // -1 not tickable
-    QTest::newRow("new game") << "mnuFileNewGame" << "&New Game" << QKeySequence(Qt::CTRL | Qt::Key_N) << true << -1;
-    QTest::newRow("pause") << "mnuFilePause" << "&Pause" << QKeySequence(Qt::CTRL | Qt::Key_P) << false << -1;
-    QTest::newRow("exit") << "mnuFileExit" << "E&xit" << QKeySequence() << true << -1;
-    QTest::newRow("high scores") << "mnuViewScorelist" << "&High Scores..." << QKeySequence() << true << -1;
-    QTest::newRow("starting level") << "mnuOptionsSLevel" << "Starting &Level..." << QKeySequence() << true << -1;
-    QTest::newRow("preview") << "mnuOptionsPre" << "Tetrad &Preview" << QKeySequence() << true << 1;
-    QTest::newRow("flash away") << "mnuOptionsFlash" << "&Flash Away" << QKeySequence() << true << 1;
-    QTest::newRow("about") << "mnuHelpAbout" << "&About Gravok QX..." << QKeySequence() << true << -1;
+    QTest::newRow("new game") << "mnuFileNewGame"
+                              << "&New Game" << QKeySequence(Qt::CTRL | Qt::Key_N) << true << -1;
+    QTest::newRow("pause") << "mnuFilePause"
+                           << "&Pause" << QKeySequence(Qt::CTRL | Qt::Key_P) << false << -1;
+    QTest::newRow("exit") << "mnuFileExit"
+                          << "E&xit" << QKeySequence() << true << -1;
+    QTest::newRow("high scores") << "mnuViewScorelist"
+                                 << "&High Scores..." << QKeySequence() << true << -1;
+    QTest::newRow("starting level") << "mnuOptionsSLevel"
+                                    << "Starting &Level..." << QKeySequence() << true << -1;
+    QTest::newRow("preview") << "mnuOptionsPre"
+                             << "Tetrad &Preview" << QKeySequence() << true << 1;
+    QTest::newRow("flash away") << "mnuOptionsFlash"
+                                << "&Flash Away" << QKeySequence() << true << 1;
+    QTest::newRow("about") << "mnuHelpAbout"
+                           << "&About Gravok QX..." << QKeySequence() << true << -1;
 }
 
 void TestWindow::menu()

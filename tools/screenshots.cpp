@@ -152,7 +152,9 @@ private:
 // moves it to an anchor column and lets gravity take it down until it locks.
 class Player {
 public:
-    explicit Player(game::Form1& w) : w(w) {}
+    explicit Player(game::Form1& w)
+        : w(w)
+    {}
 
     void turnTo(int nForm)
     {

@@ -76,12 +76,9 @@ const PieceForm* pieceForm(int nType, int nForm)
 int nextForm(int nType, int nForm)
 {
     switch (formCount(nType)) {
-    case 2:
-        return nForm == 1 ? 2 : 1;
-    case 4:
-        return nForm == 4 ? 1 : nForm + 1;
-    default:
-        return nForm;
+    case 2: return nForm == 1 ? 2 : 1;
+    case 4: return nForm == 4 ? 1 : nForm + 1;
+    default: return nForm;
     }
 }
 

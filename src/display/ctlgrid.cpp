@@ -37,7 +37,9 @@ QLabel* makeWord(const QString& cName, const QString& cText, int nLeft, int nTop
 // keep whatever the curtain left where the panel stands.
 class OverPanel final : public QWidget {
 public:
-    explicit OverPanel(QWidget* parent) : QWidget(parent) {}
+    explicit OverPanel(QWidget* parent)
+        : QWidget(parent)
+    {}
 
 protected:
     void paintEvent(QPaintEvent*) override

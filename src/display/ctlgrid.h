@@ -73,8 +73,8 @@ private:
     void refreshMask();
 
     CellTable<BoardCell, kCols, kRows> tCells;
-    QString cXY;      // the name of the cell gCell shows next
-    QColor cColor;    // the colour gCell gives it
+    QString cXY;   // the name of the cell gCell shows next
+    QColor cColor; // the colour gCell gives it
 
     QWidget* wFrame1;
     QLabel* lLabel2;

@@ -9,8 +9,8 @@
 #include "display/ctlgrid2.h"
 #include "game/keytable.h"
 #include "game/pictures.h"
-#include "platform/accessibility.h"
 #include "pieces/piecesprite.h"
+#include "platform/accessibility.h"
 #include "platform/colours.h"
 #include "platform/fonts.h"
 #include "platform/keys.h"
@@ -33,7 +33,8 @@ namespace {
 // The client area: silver, with the window's own picture at its top-left corner.
 class ClientArea final : public QWidget {
 public:
-    explicit ClientArea(QWidget* parent) : QWidget(parent)
+    explicit ClientArea(QWidget* parent)
+        : QWidget(parent)
     {
         setObjectName(QStringLiteral("Form1Client"));
         setAttribute(Qt::WA_OpaquePaintEvent);
@@ -155,11 +156,13 @@ void Form1::buildChildren()
     // The counters.
     Frame2 = new platform::FrameBox(QStringLiteral("Frame2"), colours::kSilver, wClient);
     Frame2->setGeometry(twips::rect(5085, 495, 1920, 1005));
-    lblScore = makeCounter(QStringLiteral("lblScore"), QStringLiteral("Score"), Qt::AlignRight | Qt::AlignVCenter, Frame2);
+    lblScore = makeCounter(QStringLiteral("lblScore"), QStringLiteral("Score"), Qt::AlignRight | Qt::AlignVCenter,
+                           Frame2);
     lblScore->setGeometry(twips::rect(60, 390, 1725, 585));
     Frame3 = new platform::FrameBox(QStringLiteral("Frame3"), colours::kSilver, wClient);
     Frame3->setGeometry(twips::rect(5310, 300, 1470, 555));
-    lblScoreb = platform::makeLabel(QStringLiteral("lblScoreb"), QStringLiteral("SCORE"), 14.25, Qt::AlignCenter, Frame3);
+    lblScoreb = platform::makeLabel(QStringLiteral("lblScoreb"), QStringLiteral("SCORE"), 14.25, Qt::AlignCenter,
+                                    Frame3);
     lblScoreb->setGeometry(twips::rect(0, 0, 1470, 555));
 
     Frame4 = new platform::FrameBox(QStringLiteral("Frame4"), colours::kSilver, wClient);
@@ -210,14 +213,15 @@ void Form1::buildChildren()
     startFrame = new platform::Shape(QStringLiteral("startFrame"), colours::kSilver, wClient);
     platform::setSeen(startFrame, platform::Seen::Inside);
     startFrame->setGeometry(twips::rect(420, 120, 4200, 7410));
-    Label6 = platform::makeLabel(QStringLiteral("Label6"), QStringLiteral("Kelvarin QX"), 26.25, Qt::AlignLeft | Qt::AlignTop,
-                       startFrame);
+    Label6 = platform::makeLabel(QStringLiteral("Label6"), QStringLiteral("Kelvarin QX"), 26.25,
+                                 Qt::AlignLeft | Qt::AlignTop, startFrame);
     Label6->move(twips::point(165, 1020));
     Label6->adjustSize();
     Image1 = makeWelcomePicture(QStringLiteral("Image1"), startFrame);
     Image1->setGeometry(twips::rect(105, 3180, 3960, 2190));
-    Label5 = platform::makeLabel(QStringLiteral("Label5"), QStringLiteral("Use the arrow keys to move and rotate pieces"), 12.75,
-                       Qt::AlignHCenter | Qt::AlignTop, startFrame);
+    Label5 = platform::makeLabel(QStringLiteral("Label5"),
+                                 QStringLiteral("Use the arrow keys to move and rotate pieces"), 12.75,
+                                 Qt::AlignHCenter | Qt::AlignTop, startFrame);
     Label5->setWordWrap(true);
     Label5->setGeometry(twips::rect(255, 5805, 3705, 1335));
 
@@ -236,9 +240,11 @@ void Form1::buildMenu()
     mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
     mnuFile->setObjectName(QStringLiteral("mnuFile"));
     mnuFileNewGame = addAction(mnuFile, "mnuFileNewGame", QStringLiteral("&New Game"));
-    mnuFileNewGame->setShortcut(QKeySequence(QString::fromLatin1(keyRuleOf(KeyAct::NewGame).cKeys), QKeySequence::PortableText));
+    mnuFileNewGame->setShortcut(
+        QKeySequence(QString::fromLatin1(keyRuleOf(KeyAct::NewGame).cKeys), QKeySequence::PortableText));
     mnuFilePause = addAction(mnuFile, "mnuFilePause", QStringLiteral("&Pause"));
-    mnuFilePause->setShortcut(QKeySequence(QString::fromLatin1(keyRuleOf(KeyAct::Pause).cKeys), QKeySequence::PortableText));
+    mnuFilePause->setShortcut(
+        QKeySequence(QString::fromLatin1(keyRuleOf(KeyAct::Pause).cKeys), QKeySequence::PortableText));
     mnuFilePause->setEnabled(false);
     mnuFile->addSeparator();
     mnuFileExit = addAction(mnuFile, "mnuFileExit", QStringLiteral("E&xit"));

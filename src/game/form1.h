@@ -67,19 +67,19 @@ public:
     ~Form1() override;
 
     // ---- Game state ------------------------------------------------------
-    QString cMas;               // name of the falling piece's sprite; empty until the first piece
-    std::int16_t nMAS = 0;      // full rows found by the last lock, 0 to 4
-    std::int16_t nLR = 0;       // column offset; the anchor column is nLR + 5
-    std::int16_t nUD = 0;       // row counter: 16 at entry (17 for the straight piece)
-    std::int16_t nUDc = 0;      // row correction of the form; the anchor row is nUD + nUDc
-    std::int16_t nObjNext = 0;  // type of the next piece, 1 to 7
-    std::int16_t nObj = 0;      // type of the falling piece; 0 before the first piece
-    std::int16_t nObjForm = 0;  // rotation form of the falling piece
-    std::int16_t nLevel = 0;    // 0 to 20
+    QString cMas;              // name of the falling piece's sprite; empty until the first piece
+    std::int16_t nMAS = 0;     // full rows found by the last lock, 0 to 4
+    std::int16_t nLR = 0;      // column offset; the anchor column is nLR + 5
+    std::int16_t nUD = 0;      // row counter: 16 at entry (17 for the straight piece)
+    std::int16_t nUDc = 0;     // row correction of the form; the anchor row is nUD + nUDc
+    std::int16_t nObjNext = 0; // type of the next piece, 1 to 7
+    std::int16_t nObj = 0;     // type of the falling piece; 0 before the first piece
+    std::int16_t nObjForm = 0; // rotation form of the falling piece
+    std::int16_t nLevel = 0;   // 0 to 20
     std::int32_t nScore = 0;
     std::int16_t nLines = 0;
-    bool nUserPre = false;      // preview option
-    bool nUserFlash = false;    // flash-away option
+    bool nUserPre = false;   // preview option
+    bool nUserFlash = false; // flash-away option
     board::Grid nGrid;
     board::RowList nFullRow {}; // rows found full by the last lock, entries 1 to 4, lowest first
     std::int16_t nFlashTick = 0;
@@ -94,7 +94,7 @@ public:
     bool bGameUnderCurtain = false;
 
     // ---- Children --------------------------------------------------------
-    QWidget* wClient;           // the client area, 486 x 505 pixels
+    QWidget* wClient;                 // the client area, 486 x 505 pixels
     platform::Announcer* ctlAnnounce; // tells screen readers what changes in the well
     platform::Shape* Shape1;
     platform::Shape* Shape2;
@@ -112,8 +112,8 @@ public:
     platform::Counter* lblLines;
     QLabel* Label1;
     platform::CommandButton* cmdStart;
-    std::array<pieces::PieceSprite*, 8> aPreview {};  // ctlLineX ... ctlSX by type; entry 0 unused
-    std::array<pieces::PieceSprite*, 8> aFalling {};  // ctlLine1 ... ctlS1 by type; entry 0 unused
+    std::array<pieces::PieceSprite*, 8> aPreview {}; // ctlLineX ... ctlSX by type; entry 0 unused
+    std::array<pieces::PieceSprite*, 8> aFalling {}; // ctlLine1 ... ctlS1 by type; entry 0 unused
     display::ctlGrid* ctlGrid1;
     display::ctlGrid2* ctlGrid21;
     QWidget* startFrame;
@@ -121,9 +121,9 @@ public:
     QWidget* Image1;
     QLabel* Label5;
 
-    platform::Timer Timer1;     // gravity
-    platform::Timer TimeFlash;  // 140 ms: the blinking of full rows
-    platform::Timer timeEnd;    // 20 ms: the end-of-game curtain
+    platform::Timer Timer1;    // gravity
+    platform::Timer TimeFlash; // 140 ms: the blinking of full rows
+    platform::Timer timeEnd;   // 20 ms: the end-of-game curtain
 
     QMenu* mnuFile;
     QAction* mnuFileNewGame;
@@ -235,11 +235,11 @@ private:
     bool bNameEntryOpen = false;
     std::vector<std::int32_t> aPendingScores; // final scores waiting for the open name entry
     bool bSaved = false;
-    bool bEnding = false;            // the window is closing: no more windows, no notices
-    bool bStoreUnusable = false;     // the store is not a file: never read or written
-    scores::Changes chSinceSave;     // what this window changed since its last save was written
-    int nTableOps = 0;               // the clears and entries counted in chSinceSave
-    int nClearOp = 0;                // which of them was the clear, 1 for the first; 0 for none
+    bool bEnding = false;        // the window is closing: no more windows, no notices
+    bool bStoreUnusable = false; // the store is not a file: never read or written
+    scores::Changes chSinceSave; // what this window changed since its last save was written
+    int nTableOps = 0;           // the clears and entries counted in chSinceSave
+    int nClearOp = 0;            // which of them was the clear, 1 for the first; 0 for none
     // A save handed over and not yet ended: its values, and how many of the
     // table's changes it carried.
     struct SentSave {
@@ -248,11 +248,11 @@ private:
         int nOps;
     };
     std::vector<SentSave> aSent;
-    std::uint64_t nSaveSeq = 0;      // saves handed over so far
-    std::uint64_t nWrittenSeq = 0;   // the last of them written
+    std::uint64_t nSaveSeq = 0;    // saves handed over so far
+    std::uint64_t nWrittenSeq = 0; // the last of them written
     std::unique_ptr<scores::Saver> pSaver;
-    bool bSavingEnded = false;       // endSaving has run: the saver's thread is gone
-    QStringList aNoticed;            // the store notices shown in this run
+    bool bSavingEnded = false; // endSaving has run: the saver's thread is gone
+    QStringList aNoticed;      // the store notices shown in this run
 };
 
 } // namespace game

@@ -22,16 +22,23 @@ struct KeyRule {
 };
 
 inline constexpr std::array<KeyRule, 8> kKeyTable {{
-    {KeyAct::Left, {platform::vk::kLeft, platform::vk::kEnd, platform::vk::kNumpad0 + 1, platform::vk::kDigit0 + 1},
-     "Left, keypad 1, digit 1", "move left"},
+    {KeyAct::Left,
+     {platform::vk::kLeft, platform::vk::kEnd, platform::vk::kNumpad0 + 1, platform::vk::kDigit0 + 1},
+     "Left, keypad 1, digit 1",
+     "move left"},
     {KeyAct::Right,
      {platform::vk::kRight, platform::vk::kPageDown, platform::vk::kNumpad0 + 3, platform::vk::kDigit0 + 3},
-     "Right, keypad 3, digit 3", "move right"},
-    {KeyAct::Turn, {platform::vk::kUp, platform::vk::kClear, platform::vk::kNumpad0 + 5, platform::vk::kDigit0 + 5},
-     "Up, keypad 5, digit 5", "turn"},
+     "Right, keypad 3, digit 3",
+     "move right"},
+    {KeyAct::Turn,
+     {platform::vk::kUp, platform::vk::kClear, platform::vk::kNumpad0 + 5, platform::vk::kDigit0 + 5},
+     "Up, keypad 5, digit 5",
+     "turn"},
     // Keypad 2 with Num Lock off is the Down key itself.
-    {KeyAct::Down, {platform::vk::kDown, platform::vk::kNumpad0 + 2, platform::vk::kDigit0 + 2, 0},
-     "Down, keypad 2, digit 2", "one row down, while the game runs"},
+    {KeyAct::Down,
+     {platform::vk::kDown, platform::vk::kNumpad0 + 2, platform::vk::kDigit0 + 2, 0},
+     "Down, keypad 2, digit 2",
+     "one row down, while the game runs"},
     {KeyAct::Start, {platform::vk::kReturn, 0, 0, 0}, "Enter", "START / PAUSE"},
     // The menu's own keys: Qt's shortcuts and its menu bar take them before
     // the key handler sees them.

@@ -27,7 +27,11 @@ void cell(QPainter& p, const QRectF& r, const QColor& cFill)
 
 class WelcomePicture final : public QWidget {
 public:
-    WelcomePicture(const QString& cName, QWidget* parent) : QWidget(parent) { setObjectName(cName); }
+    WelcomePicture(const QString& cName, QWidget* parent)
+        : QWidget(parent)
+    {
+        setObjectName(cName);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override

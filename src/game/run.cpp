@@ -136,7 +136,8 @@ int runToEnd(Form1& w)
         // under it. The store is whole either way (the new file replaces the
         // old one at once or not at all); destructors must not run beneath
         // the saving thread.
-        platform::tellError(QStringLiteral("the last save did not end in time; the store keeps what was saved before it"));
+        platform::tellError(
+            QStringLiteral("the last save did not end in time; the store keeps what was saved before it"));
         std::fflush(stdout);
         std::fflush(stderr);
         ::_exit(nEnd);

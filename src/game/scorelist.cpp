@@ -86,7 +86,8 @@ scores::frmScore* Form1::scoreWindow() const
 void Form1::showScoreWindow()
 {
     if (!pScore) {
-        pScore = new scores::frmScore(bBuild.bBlankZeroScores, bBuild.bClearButton, bBuild.bTableOwned ? this : nullptr);
+        pScore = new scores::frmScore(bBuild.bBlankZeroScores, bBuild.bClearButton,
+                                      bBuild.bTableOwned ? this : nullptr);
         connect(pScore, &scores::frmScore::cleared, this, &Form1::scoresCleared);
     }
     pScore->UpdateList();

@@ -18,7 +18,7 @@ constexpr std::array<int, 5> kPoints {0, 40, 100, 300, 1200}; // by rows cleared
 
 constexpr std::array<int, 21> kIntervals {
     870, 810, 785, 715, 630, 540, 430, 340, 265, 195, 170, // levels 0-10
-    145, 110, 70, 60, 50, 40, 30, 20, 10, 5,               // levels 11-20
+    145, 110, 70,  60,  50,  40,  30,  20,  10,  5,        // levels 11-20
 };
 
 } // namespace

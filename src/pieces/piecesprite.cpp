@@ -134,13 +134,27 @@ void PieceSprite::paintEvent(QPaintEvent* event)
     });
 }
 
-ctlLine::ctlLine(const QString& cName, QWidget* parent) : PieceSprite(kLine, cName, parent) {}
-ctlBlock::ctlBlock(const QString& cName, QWidget* parent) : PieceSprite(kBlock, cName, parent) {}
-ctlT::ctlT(const QString& cName, QWidget* parent) : PieceSprite(kT, cName, parent) {}
-ctl1::ctl1(const QString& cName, QWidget* parent) : PieceSprite(k1, cName, parent) {}
-ctl7::ctl7(const QString& cName, QWidget* parent) : PieceSprite(k7, cName, parent) {}
-ctlZ::ctlZ(const QString& cName, QWidget* parent) : PieceSprite(kZ, cName, parent) {}
-ctlS::ctlS(const QString& cName, QWidget* parent) : PieceSprite(kS, cName, parent) {}
+ctlLine::ctlLine(const QString& cName, QWidget* parent)
+    : PieceSprite(kLine, cName, parent)
+{}
+ctlBlock::ctlBlock(const QString& cName, QWidget* parent)
+    : PieceSprite(kBlock, cName, parent)
+{}
+ctlT::ctlT(const QString& cName, QWidget* parent)
+    : PieceSprite(kT, cName, parent)
+{}
+ctl1::ctl1(const QString& cName, QWidget* parent)
+    : PieceSprite(k1, cName, parent)
+{}
+ctl7::ctl7(const QString& cName, QWidget* parent)
+    : PieceSprite(k7, cName, parent)
+{}
+ctlZ::ctlZ(const QString& cName, QWidget* parent)
+    : PieceSprite(kZ, cName, parent)
+{}
+ctlS::ctlS(const QString& cName, QWidget* parent)
+    : PieceSprite(kS, cName, parent)
+{}
 
 PieceSprite* makeSprite(int nType, const QString& cName, QWidget* parent)
 {

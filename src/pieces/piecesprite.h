@@ -65,9 +65,9 @@ protected:
 private:
     void showForm(int nFormToShow);
 
-    const SpriteDesign& tDesign; // the control's table: its squares and forms
+    const SpriteDesign& tDesign;    // the control's table: its squares and forms
     std::array<bool, 10> bShown {}; // by square number; 0 unused
-    std::vector<QRect> aShownRects;  // the shown squares in pixels, for painting
+    std::vector<QRect> aShownRects; // the shown squares in pixels, for painting
     QRect rShownBounds;
 };
 

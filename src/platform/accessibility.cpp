@@ -109,7 +109,9 @@ QAccessibleInterface* seenParent(const QWidget* w)
 
 class ShownChildren final : public QAccessibleWidget {
 public:
-    ShownChildren(QWidget* w, QAccessible::Role role) : QAccessibleWidget(w, role) {}
+    ShownChildren(QWidget* w, QAccessible::Role role)
+        : QAccessibleWidget(w, role)
+    {}
 
     int childCount() const override { return static_cast<int>(shownChildren(widget()).size()); }
     QAccessibleInterface* child(int i) const override
@@ -129,7 +131,9 @@ public:
 // the label comes first.
 class LabelText final : public QAccessibleWidget {
 public:
-    explicit LabelText(QLabel* l) : QAccessibleWidget(l, QAccessible::StaticText) {}
+    explicit LabelText(QLabel* l)
+        : QAccessibleWidget(l, QAccessible::StaticText)
+    {}
 
     QString text(QAccessible::Text t) const override
     {
@@ -152,7 +156,9 @@ class BoxText final : public QAccessibleWidget,
                       public QAccessibleTextInterface,
                       public QAccessibleEditableTextInterface {
 public:
-    explicit BoxText(TextBox* t) : QAccessibleWidget(t, QAccessible::EditableText) {}
+    explicit BoxText(TextBox* t)
+        : QAccessibleWidget(t, QAccessible::EditableText)
+    {}
 
     TextBox* box() const { return static_cast<TextBox*>(widget()); }
 
@@ -271,7 +277,9 @@ public:
 
 class Notice final : public QAccessibleObject {
 public:
-    explicit Notice(Announcer* a) : QAccessibleObject(a) {}
+    explicit Notice(Announcer* a)
+        : QAccessibleObject(a)
+    {}
 
     Announcer* announcer() const { return static_cast<Announcer*>(object()); }
     QWindow* window() const override
@@ -314,9 +322,9 @@ QAccessibleInterface* gameInterfaces(const QString& cClass, QObject* o)
     if (auto* t = qobject_cast<TextBox*>(w))
         return new BoxText(t);
     if (const Mark m = markOf(w); m.bMarked) {
-        const auto role = m.nRole != 0 ? static_cast<QAccessible::Role>(m.nRole)
-                          : w->isWindow()  ? QAccessible::Dialog
-                                           : QAccessible::Client;
+        const auto role = m.nRole != 0    ? static_cast<QAccessible::Role>(m.nRole)
+                          : w->isWindow() ? QAccessible::Dialog
+                                          : QAccessible::Client;
         return new ShownChildren(w, role);
     }
     if (auto* l = qobject_cast<QLabel*>(w); l && l->parentWidget() && markOf(l->parentWidget()).bMarked)

@@ -28,8 +28,8 @@ QStringList installedFirst(const QStringList& aFamilies)
 
 QFont arialBlack(double dPoints)
 {
-    static const QStringList aFamilies = installedFirst(
-        {QStringLiteral("Arial Black"), QStringLiteral("Inter Black"), QStringLiteral("Inter"), QStringLiteral("Liberation Sans")});
+    static const QStringList aFamilies = installedFirst({QStringLiteral("Arial Black"), QStringLiteral("Inter Black"),
+                                                         QStringLiteral("Inter"), QStringLiteral("Liberation Sans")});
     QFont f;
     f.setFamilies(aFamilies);
     f.setWeight(QFont::Black);

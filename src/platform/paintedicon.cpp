@@ -20,8 +20,7 @@ public:
     PaintedIconEngine(std::function<void(QPainter&, const QRectF&)> paint, QList<int> aSizes)
         : fPaint(std::move(paint))
         , aOffered(std::move(aSizes))
-    {
-    }
+    {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
     {

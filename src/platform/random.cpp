@@ -25,8 +25,7 @@ double SystemRandom::next()
 
 ScriptedRandom::ScriptedRandom(std::vector<double> aValues)
     : aScript(std::move(aValues))
-{
-}
+{}
 
 double ScriptedRandom::forType(int nType)
 {

@@ -11,13 +11,13 @@
 #include "platform/messages.h"
 #include "platform/storelock.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QCoreApplication>
 #include <cstdio>
 #include <optional>
 
@@ -33,8 +33,7 @@ NativeStore::NativeStore() = default;
 
 NativeStore::NativeStore(QString cIniFile)
     : cFile(std::move(cIniFile))
-{
-}
+{}
 
 NativeStore::~NativeStore() = default;
 
@@ -84,7 +83,8 @@ std::optional<QString> plainText(const QString& cFile, const QString& cSection, 
         if (nEq < 0 || cGroup != cSection || cLine.left(nEq).trimmed() != cKey)
             continue;
         const QString cValue = cLine.mid(nEq + 1).trimmed();
-        if (cValue.contains(QLatin1Char('"')) || cValue.contains(QLatin1Char('\\')) || cValue.contains(QLatin1Char(';')))
+        if (cValue.contains(QLatin1Char('"')) || cValue.contains(QLatin1Char('\\'))
+            || cValue.contains(QLatin1Char(';')))
             found.reset();
         else
             found = cValue;

@@ -19,8 +19,7 @@ namespace platform {
 
 Timer::Timer(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 Timer::~Timer()
 {

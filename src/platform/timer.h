@@ -51,9 +51,9 @@ private:
     bool bEnabled = false;
     int nInterval = 0;
     bool bRunning = false;
-    int nFd = -1;                          // the kernel timer, once made
-    QSocketNotifier* pNotifier = nullptr;  // the loop watching it, a child
-    QBasicTimer tQt;                       // where there is no kernel timer
+    int nFd = -1;                         // the kernel timer, once made
+    QSocketNotifier* pNotifier = nullptr; // the loop watching it, a child
+    QBasicTimer tQt;                      // where there is no kernel timer
 };
 
 } // namespace platform

@@ -19,8 +19,14 @@ constexpr int px(int nTwips)
     return nTwips >= 0 ? (nTwips + kPerPixel / 2) / kPerPixel : -((-nTwips + kPerPixel / 2) / kPerPixel);
 }
 
-constexpr QPoint point(int nLeft, int nTop) { return {px(nLeft), px(nTop)}; }
-constexpr QSize size(int nWidth, int nHeight) { return {px(nWidth), px(nHeight)}; }
+constexpr QPoint point(int nLeft, int nTop)
+{
+    return {px(nLeft), px(nTop)};
+}
+constexpr QSize size(int nWidth, int nHeight)
+{
+    return {px(nWidth), px(nHeight)};
+}
 constexpr QRect rect(int nLeft, int nTop, int nWidth, int nHeight)
 {
     return {point(nLeft, nTop), size(nWidth, nHeight)};

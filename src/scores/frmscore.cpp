@@ -50,11 +50,11 @@ frmScore::frmScore(bool bBlankZeroScores, bool bClearButton, QWidget* owner)
     Frame2->setGeometry(twips::rect(240, 630, 6240, 2715));
     for (int k = 1; k <= 4; ++k) {
         const auto i = static_cast<std::size_t>(k);
-        lblName[k] = platform::makeLabel(QStringLiteral("lblName%1").arg(k), QString(), 15.75, Qt::AlignLeft | Qt::AlignTop,
-                               Frame2);
+        lblName[k] = platform::makeLabel(QStringLiteral("lblName%1").arg(k), QString(), 15.75,
+                                         Qt::AlignLeft | Qt::AlignTop, Frame2);
         lblName[k]->setGeometry(twips::rect(150, kNameTop[i], 4425, k == 1 ? 495 : 435));
-        lblScore[k] = platform::makeLabel(QStringLiteral("lblScore%1").arg(k), QString(), 15.75, Qt::AlignRight | Qt::AlignTop,
-                                Frame2);
+        lblScore[k] = platform::makeLabel(QStringLiteral("lblScore%1").arg(k), QString(), 15.75,
+                                          Qt::AlignRight | Qt::AlignTop, Frame2);
         lblScore[k]->setGeometry(twips::rect(4650, kScoreTop[i], 1425, 435));
         // The row reads whole from its name label: the score is in its text.
         platform::setSeen(lblScore[k], platform::Seen::Not);
@@ -64,8 +64,8 @@ frmScore::frmScore(bool bBlankZeroScores, bool bClearButton, QWidget* owner)
     // front of it.
     Frame3 = new platform::FrameBox(QStringLiteral("Frame3"), colours::kSilver, this);
     Frame3->setGeometry(twips::rect(480, 285, 2670, 645));
-    lblScoreb = platform::makeLabel(QStringLiteral("lblScoreb"), QStringLiteral("HIGH SCORES"), 14.25, Qt::AlignLeft | Qt::AlignTop,
-                          Frame3);
+    lblScoreb = platform::makeLabel(QStringLiteral("lblScoreb"), QStringLiteral("HIGH SCORES"), 14.25,
+                                    Qt::AlignLeft | Qt::AlignTop, Frame3);
     lblScoreb->setGeometry(twips::rect(195, 180, 2325, 330));
 
     if (clearScoresCommand)
@@ -102,7 +102,8 @@ QString frmScore::rowText(int k) const
         return QStringLiteral("%1. No entry").arg(k);
     return QStringLiteral("%1. %2, %3")
         .arg(k)
-        .arg(cName.isEmpty() ? QStringLiteral("no name") : cName, cScore.isEmpty() ? QStringLiteral("no score") : cScore);
+        .arg(cName.isEmpty() ? QStringLiteral("no name") : cName,
+             cScore.isEmpty() ? QStringLiteral("no score") : cScore);
 }
 
 void frmScore::clearScoresCommand_Click()

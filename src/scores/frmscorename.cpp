@@ -22,8 +22,8 @@ frmScoreName::frmScoreName(QWidget* owner)
     Frame2->setGeometry(twips::rect(210, 240, 4920, 1950));
 
     lblName1 = platform::makeLabel(QStringLiteral("lblName1"),
-                         QStringLiteral(" You made the high score list!  Please enter your name:"), 14.25,
-                         Qt::AlignLeft | Qt::AlignTop, Frame2);
+                                   QStringLiteral(" You made the high score list!  Please enter your name:"), 14.25,
+                                   Qt::AlignLeft | Qt::AlignTop, Frame2);
     lblName1->setWordWrap(true);
     lblName1->setGeometry(twips::rect(75, 240, 4680, 960));
 

@@ -91,7 +91,8 @@ Saver::Saver(platform::SettingsStore& store, EntryRule rule, QObject* pContext, 
                     sh->oJob = std::move(job);
                 if (!bWaiting)
                     platform::tellError(
-                        QStringLiteral("another copy of the game holds the lock on %1; the save waits for it").arg(cFile));
+                        QStringLiteral("another copy of the game holds the lock on %1; the save waits for it")
+                            .arg(cFile));
                 bWaiting = true;
                 Clock::time_point tNext = Clock::now() + milliseconds(nPause);
                 if (sh->bEnding)

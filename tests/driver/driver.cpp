@@ -29,8 +29,7 @@ Figures& Figures::operator+=(const Figures& f)
 
 Session::Session(std::uint64_t nSeed)
     : d(std::make_unique<Impl>(nSeed))
-{
-}
+{}
 
 Session::~Session() = default;
 

@@ -49,26 +49,26 @@ QString encode(const std::vector<Event>& aEvents);
 std::optional<std::vector<Event>> decode(const QString& cText);
 
 struct Figures {
-    long nEvents = 0;     // events played, those skipped as impossible included
-    long nFired = 0;      // events that reached the game
-    long nStarted = 0;    // games begun
-    long nEnded = 0;      // games whose end curtain ran to its last tick
-    long nLines = 0;      // rows removed
-    long nLocks = 0;      // pieces locked
-    long nModals = 0;     // small modal windows answered
-    long nFrames = 0;     // painted frames compared with the game's state
-    long nFramesOld = 0;  // of them, frames of the earlier build
-    long nFramesPlain = 0; // of them, frames with the flash option off
+    long nEvents = 0;               // events played, those skipped as impossible included
+    long nFired = 0;                // events that reached the game
+    long nStarted = 0;              // games begun
+    long nEnded = 0;                // games whose end curtain ran to its last tick
+    long nLines = 0;                // rows removed
+    long nLocks = 0;                // pieces locked
+    long nModals = 0;               // small modal windows answered
+    long nFrames = 0;               // painted frames compared with the game's state
+    long nFramesOld = 0;            // of them, frames of the earlier build
+    long nFramesPlain = 0;          // of them, frames with the flash option off
     std::uint32_t nFrameLevels = 0; // the levels of the frames compared, bit n for level n
-    long aClears[5] {};   // removals of 1, 2, 3 and 4 rows at once, by count
+    long aClears[5] {};             // removals of 1, 2, 3 and 4 rows at once, by count
     long nSessions = 0;
     Figures& operator+=(const Figures& f);
 };
 
 struct Failure {
-    QString cCheck;       // the invariant that failed, a short name
-    QString cDetail;      // what was expected and what was found
-    std::size_t nEvent;   // index of the event after which it failed
+    QString cCheck;     // the invariant that failed, a short name
+    QString cDetail;    // what was expected and what was found
+    std::size_t nEvent; // index of the event after which it failed
 };
 
 class Session {

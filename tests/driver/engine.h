@@ -44,13 +44,13 @@ inline constexpr std::array<KeyDef, 48> kKeys {{
     {Qt::Key_Up, 0, Act::Turn},
     {Qt::Key_Right, 0, Act::Right},
     {Qt::Key_Down, 0, Act::Down},
-    {Qt::Key_End, kKp, Act::Left},      // keypad 1, Num Lock off
+    {Qt::Key_End, kKp, Act::Left},       // keypad 1, Num Lock off
     {Qt::Key_PageDown, kKp, Act::Right}, // keypad 3, Num Lock off
-    {Qt::Key_Clear, kKp, Act::Turn},    // keypad 5, Num Lock off
-    {Qt::Key_Down, kKp, Act::Down},     // keypad 2, Num Lock off
-    {Qt::Key_Left, kKp, Act::Left},     // keypad 4, Num Lock off
-    {Qt::Key_Right, kKp, Act::Right},   // keypad 6, Num Lock off
-    {Qt::Key_Up, kKp, Act::Turn},       // keypad 8, Num Lock off
+    {Qt::Key_Clear, kKp, Act::Turn},     // keypad 5, Num Lock off
+    {Qt::Key_Down, kKp, Act::Down},      // keypad 2, Num Lock off
+    {Qt::Key_Left, kKp, Act::Left},      // keypad 4, Num Lock off
+    {Qt::Key_Right, kKp, Act::Right},    // keypad 6, Num Lock off
+    {Qt::Key_Up, kKp, Act::Turn},        // keypad 8, Num Lock off
     {Qt::Key_End, 0, Act::Left},
     {Qt::Key_PageDown, 0, Act::Right},
     {Qt::Key_Clear, 0, Act::Turn},
@@ -107,8 +107,8 @@ struct NameAnswer {
 inline constexpr std::array<NameAnswer, 10> kNames {{
     {nullptr, false, Close::Ok},
     {"", true, Close::Ok},
-    {"Abcdefghijklmnopq", true, Close::Enter},       // 17 characters, the most that can be typed
-    {"Abcdefghijklmnopqrstu", true, Close::Ok},      // 21 typed, 17 kept
+    {"Abcdefghijklmnopq", true, Close::Enter},  // 17 characters, the most that can be typed
+    {"Abcdefghijklmnopqrstu", true, Close::Ok}, // 21 typed, 17 kept
     {"R&D & Co", true, Close::Ok},
     {"\xc3\x9cn\xc3\xaf\x63\xc3\xb8\x64\xc3\xa9 \xce\xa9mega", false, Close::Ok},
     {"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", false, Close::CloseBox}, // a stored name may be longer
@@ -121,7 +121,9 @@ inline constexpr std::array<const char*, 6> kStoredNames {"Your Name Here", "Mir
 
 class SeededRandom final : public platform::RandomSource {
 public:
-    explicit SeededRandom(std::uint64_t nSeed) : gEngine(nSeed) {}
+    explicit SeededRandom(std::uint64_t nSeed)
+        : gEngine(nSeed)
+    {}
     double next() override { return static_cast<double>(gEngine() >> 11) * 0x1.0p-53; }
 
 private:
@@ -288,10 +290,10 @@ struct Session::Impl : QObject {
     // chosen at random, 2 the first pieces to the best place found, so that
     // rows fill and clear. Drawn again for every game.
     int nStyle = 0;
-    int nGreedy = 0;         // pieces of this game still placed with care
-    bool bWell = false;      // and column 10 kept free for straight pieces
-    bool bWallTurn = false;  // the plan ends with a turn at the place reached
-    long nPlanFor = -1;      // which piece the plan is for
+    int nGreedy = 0;        // pieces of this game still placed with care
+    bool bWell = false;     // and column 10 kept free for straight pieces
+    bool bWallTurn = false; // the plan ends with a turn at the place reached
+    long nPlanFor = -1;     // which piece the plan is for
     int nTargetForm = 1, nTargetLR = 0, nPlanSteps = 0;
     std::optional<Event> planStep();
     void plan();

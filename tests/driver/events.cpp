@@ -11,9 +11,20 @@ namespace driver {
 
 namespace {
 constexpr std::array<std::pair<Kind, char>, 15> kLetters {{
-    {Kind::Tick1, 't'}, {Kind::TickFlash, 'f'}, {Kind::TickEnd, 'e'}, {Kind::Key, 'k'}, {Kind::Start, 's'},
-    {Kind::NewGame, 'n'}, {Kind::Pause, 'p'}, {Kind::Preview, 'P'}, {Kind::Flash, 'F'}, {Kind::Level, 'L'},
-    {Kind::View, 'v'}, {Kind::CloseTable, 'c'}, {Kind::Clear, 'x'}, {Kind::Answer, 'a'},
+    {Kind::Tick1, 't'},
+    {Kind::TickFlash, 'f'},
+    {Kind::TickEnd, 'e'},
+    {Kind::Key, 'k'},
+    {Kind::Start, 's'},
+    {Kind::NewGame, 'n'},
+    {Kind::Pause, 'p'},
+    {Kind::Preview, 'P'},
+    {Kind::Flash, 'F'},
+    {Kind::Level, 'L'},
+    {Kind::View, 'v'},
+    {Kind::CloseTable, 'c'},
+    {Kind::Clear, 'x'},
+    {Kind::Answer, 'a'},
     {Kind::Paint, 'd'},
 }};
 

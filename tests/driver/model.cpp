@@ -25,16 +25,22 @@ void Session::Impl::observe(Frame& f)
         const bool bEnds = !m.bFlash || m.nFlashTicks == 8;
         if (bEnds == w->TimeFlash.isEnabled())
             fail(QStringLiteral("flash"), QStringLiteral("after tick %1 with the flash option %2 the flash %3")
-                                              .arg(m.nFlashTicks).arg(m.bFlash ? "on" : "off")
+                                              .arg(m.nFlashTicks)
+                                              .arg(m.bFlash ? "on" : "off")
                                               .arg(bEnds ? "goes on" : "has ended"));
         if (!w->timeEnd.isEnabled())
             for (int k = 0; k < m.nPending; ++k)
                 for (int c = 1; c <= 10; ++c)
                     if (m.aRows[static_cast<std::size_t>(k)] <= 20
-                        && w->ctlGrid21->cell(c, m.aRows[static_cast<std::size_t>(k)]).bShown != (!bEnds && m.nFlashTicks % 2 == 1))
-                        fail(QStringLiteral("flash"), QStringLiteral("after tick %1 row %2 is %3")
-                                                          .arg(m.nFlashTicks).arg(m.aRows[static_cast<std::size_t>(k)])
-                                                          .arg(w->ctlGrid21->cell(c, m.aRows[static_cast<std::size_t>(k)]).bShown ? "covered" : "uncovered"));
+                        && w->ctlGrid21->cell(c, m.aRows[static_cast<std::size_t>(k)]).bShown
+                               != (!bEnds && m.nFlashTicks % 2 == 1))
+                        fail(QStringLiteral("flash"),
+                             QStringLiteral("after tick %1 row %2 is %3")
+                                 .arg(m.nFlashTicks)
+                                 .arg(m.aRows[static_cast<std::size_t>(k)])
+                                 .arg(w->ctlGrid21->cell(c, m.aRows[static_cast<std::size_t>(k)]).bShown
+                                          ? "covered"
+                                          : "uncovered"));
         if (!w->TimeFlash.isEnabled()) {
             if (!m.bRemoval)
                 fail(QStringLiteral("flash"), QStringLiteral("a flash ended with no rows waiting"));
@@ -88,7 +94,8 @@ bool Session::Impl::freeAt(int nObj, int nForm, int nLR, int nRow) const
 {
     bool bFree = nForm >= 1 && nForm <= fixture::formCount(nObj);
     fixture::forEachCell(nObj, nForm, nLR, nRow, [&](int c, int r) {
-        bFree = bFree && c >= 1 && c <= 10 && r >= 1 && r <= 24 && m.aGrid[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)] == 0;
+        bFree = bFree && c >= 1 && c <= 10 && r >= 1 && r <= 24
+                && m.aGrid[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)] == 0;
     });
     return bFree;
 }
@@ -108,8 +115,10 @@ void Session::Impl::lock(const Pre& p)
     ++fig.nLocks;
     const auto t = static_cast<std::int8_t>(p.nObj);
     fixture::forEachCell(p.nObj, p.nForm, p.nLR, p.nUD + p.nUDc, [&](int c, int r) {
-        if (c < 1 || c > 10 || r < 1 || r > 24 || m.aGrid[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)] != 0) {
-            fail(QStringLiteral("lock"), QStringLiteral("piece %1 locks onto cell (%2, %3), which is not free").arg(p.nObj).arg(c).arg(r));
+        if (c < 1 || c > 10 || r < 1 || r > 24
+            || m.aGrid[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)] != 0) {
+            fail(QStringLiteral("lock"),
+                 QStringLiteral("piece %1 locks onto cell (%2, %3), which is not free").arg(p.nObj).arg(c).arg(r));
             return;
         }
         m.aGrid[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)] = t;
@@ -260,7 +269,8 @@ void Session::Impl::newPiece(int nExpected)
     // first of a game, which is drawn just before it enters.
     const int t = w->nObj;
     if (nExpected != 0 && t != nExpected)
-        fail(QStringLiteral("next piece"), QStringLiteral("type %1 entered, the next piece was %2").arg(t).arg(nExpected));
+        fail(QStringLiteral("next piece"),
+             QStringLiteral("type %1 entered, the next piece was %2").arg(t).arg(nExpected));
     const int nRow = t == 1 ? 17 : 16;
     bool bBlocked = false;
     fixture::forEachCell(t, 1, 0, nRow, [&](int c, int r) {

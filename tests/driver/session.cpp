@@ -52,7 +52,7 @@ Session::Impl::Impl(std::uint64_t nSessionSeed)
     const auto& t = kTables[static_cast<std::size_t>(pick(4))];
     for (int k = 1; k <= 4; ++k)
         m.aTable[static_cast<std::size_t>(k)] = {QString::fromUtf8(t[static_cast<std::size_t>(2 * k - 2)]),
-                                                  QString::fromUtf8(t[static_cast<std::size_t>(2 * k - 1)])};
+                                                 QString::fromUtf8(t[static_cast<std::size_t>(2 * k - 1)])};
     static const std::array<double, 6> kLateral {0, 3, 8, 8, 15, 25};
     dLateral = kLateral[static_cast<std::size_t>(pick(6))];
     nStyle = pick(20) < 10 ? 0 : pick(8) < 2 ? 1 : 2;
@@ -60,12 +60,16 @@ Session::Impl::Impl(std::uint64_t nSessionSeed)
 
     store.write(kApp, QStringLiteral("Startup"), QStringLiteral("First"), QStringLiteral("No"));
     store.write(kApp, QStringLiteral("Startup"), QStringLiteral("Level"), QString::number(m.nStartLevel));
-    store.write(kApp, QStringLiteral("Startup"), QStringLiteral("Flash"), m.bFlash ? QStringLiteral("True") : QStringLiteral("False"));
-    store.write(kApp, QStringLiteral("Startup"), QStringLiteral("Pre"), m.bPre ? QStringLiteral("True") : QStringLiteral("False"));
+    store.write(kApp, QStringLiteral("Startup"), QStringLiteral("Flash"),
+                m.bFlash ? QStringLiteral("True") : QStringLiteral("False"));
+    store.write(kApp, QStringLiteral("Startup"), QStringLiteral("Pre"),
+                m.bPre ? QStringLiteral("True") : QStringLiteral("False"));
     store.write(kApp, QStringLiteral("Startup"), QStringLiteral("Name"), m.cName);
     for (int k = 1; k <= 4; ++k) {
-        store.write(kApp, QStringLiteral("List"), QStringLiteral("N%1").arg(k), m.aTable[static_cast<std::size_t>(k)].cName);
-        store.write(kApp, QStringLiteral("List"), QStringLiteral("S%1").arg(k), m.aTable[static_cast<std::size_t>(k)].cScore);
+        store.write(kApp, QStringLiteral("List"), QStringLiteral("N%1").arg(k),
+                    m.aTable[static_cast<std::size_t>(k)].cName);
+        store.write(kApp, QStringLiteral("List"), QStringLiteral("S%1").arg(k),
+                    m.aTable[static_cast<std::size_t>(k)].cScore);
     }
     m.nLblLevel = m.nStartLevel;
 
@@ -95,7 +99,9 @@ bool Session::Impl::eventFilter(QObject* obj, QEvent* e)
 {
     // A game timer's ticks come as timer events to the timer itself or as
     // socket events to the notifier of its kernel timer, a child of it.
-    if (w && ((e->type() == QEvent::Timer && isGameTimer(obj)) || (e->type() == QEvent::SockAct && isGameTimer(obj->parent()))))
+    if (w
+        && ((e->type() == QEvent::Timer && isGameTimer(obj))
+            || (e->type() == QEvent::SockAct && isGameTimer(obj->parent()))))
         return true;
     if (e->type() == QEvent::Show && obj->isWidgetType()) {
         auto* dlg = qobject_cast<QDialog*>(obj);
@@ -178,13 +184,13 @@ Event Session::Impl::draw(bool bModal)
     add(t1 ? 30 : 0, 0);
     add(tf ? 40 : 0, 1);
     add(te ? 40 : 0, 2);
-    add(w->Timer1.isEnabled() ? 28 : 1, 3);  // a down key
-    add(dLateral, 4);                        // left, right or turn
-    add(bWaiting ? 30 : 1.2, 5);             // START/PAUSE
-    add(bWaiting ? 6 : 0.6, 6);              // Enter
+    add(w->Timer1.isEnabled() ? 28 : 1, 3); // a down key
+    add(dLateral, 4);                       // left, right or turn
+    add(bWaiting ? 30 : 1.2, 5);            // START/PAUSE
+    add(bWaiting ? 6 : 0.6, 6);             // Enter
     add(rs == QLatin1String("Paused") || rs == QLatin1String("Ready") ? 1.5 : 0.25, 7);
-    add(0.6, 8);                             // File > Pause
-    add(0.8, 9);                             // a key the game leaves alone
+    add(0.6, 8); // File > Pause
+    add(0.8, 9); // a key the game leaves alone
     add(0.2, 10);
     add(0.25, 11);
     add(0.15, 12);
@@ -290,7 +296,9 @@ void Session::Impl::plan()
                 while (nRow > 1 && freeAt(nObj, f, lr, nRow - 1))
                     --nRow;
                 Board b = m.aGrid;
-                fixture::forEachCell(nObj, f, lr, nRow, [&](int c, int r) { b[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)] = 1; });
+                fixture::forEachCell(nObj, f, lr, nRow, [&](int c, int r) {
+                    b[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)] = 1;
+                });
                 int nCleared = 0, nHoles = 0, nHeights = 0, nBumps = 0, nPrev = -1;
                 for (int r = 1; r <= 24; ++r) {
                     bool bFull = true;
@@ -357,8 +365,7 @@ bool Session::Impl::possible(const Event& ev) const
     case Kind::TickEnd: return w->timeEnd.isActive();
     case Kind::Key: return ev.nArg < kKeys.size();
     case Kind::CloseTable: return w->scoreWindow() && w->scoreWindow()->isVisible();
-    case Kind::Clear:
-        return w->scoreWindow() && w->scoreWindow()->isVisible() && w->scoreWindow()->clearScoresCommand;
+    case Kind::Clear: return w->scoreWindow() && w->scoreWindow()->isVisible() && w->scoreWindow()->clearScoresCommand;
     case Kind::Answer: return false; // no small window is open
     case Kind::Paint: return true;
     default: return true;
@@ -403,9 +410,10 @@ void Session::Impl::play(const Event& ev)
     execute(ev);
     static const bool bTrace = qEnvironmentVariableIsSet("KQ_DRIVER_TRACE");
     if (bTrace)
-        qInfo("trace %ld %s: %s T1 %d TF %d TE %d nMAS %d tick %d flash %d rows %d %d", fig.nEvents - 1, qPrintable(encode({ev})),
-              qPrintable(fixture::runState(*w)), w->Timer1.isEnabled(), w->TimeFlash.isEnabled(), w->timeEnd.isEnabled(), w->nMAS,
-              w->nFlashTick, w->nUserFlash, w->nFullRow[1], w->nFullRow[2]);
+        qInfo("trace %ld %s: %s T1 %d TF %d TE %d nMAS %d tick %d flash %d rows %d %d", fig.nEvents - 1,
+              qPrintable(encode({ev})), qPrintable(fixture::runState(*w)), w->Timer1.isEnabled(),
+              w->TimeFlash.isEnabled(), w->timeEnd.isEnabled(), w->nMAS, w->nFlashTick, w->nUserFlash, w->nFullRow[1],
+              w->nFullRow[2]);
     Frame f = aFrames.back();
     aFrames.pop_back();
     if (!f.bObserved)
@@ -413,7 +421,8 @@ void Session::Impl::play(const Event& ev)
     else
         check();
     if (m.bExpectName)
-        fail(QStringLiteral("name window"), QStringLiteral("a score of %1 reaches the table and no name window opened").arg(m.nOffered));
+        fail(QStringLiteral("name window"),
+             QStringLiteral("a score of %1 reaches the table and no name window opened").arg(m.nOffered));
     if (m.bExpectLevel)
         fail(QStringLiteral("level window"), QStringLiteral("Starting Level... opened no window"));
     if (m.bExpectBox)
@@ -463,20 +472,29 @@ void Session::Impl::paintFrame()
     QString cSaved;
     if (!cPictureDir.isEmpty())
         cSaved = QStringLiteral("; pictures in ")
-                 + frames::save(*mm, QDir(cPictureDir).filePath(QStringLiteral("session-%1-event-%2-%3")
-                                                                   .arg(nSeed)
-                                                                   .arg(fig.nEvents - 1)
-                                                                   .arg(mm->cArea)));
+                 + frames::save(
+                     *mm,
+                     QDir(cPictureDir)
+                         .filePath(
+                             QStringLiteral("session-%1-event-%2-%3").arg(nSeed).arg(fig.nEvents - 1).arg(mm->cArea)));
     fail(QStringLiteral("frame"),
          QStringLiteral("after %1, painted in one frame, the %2 shows what the game does not hold: %3\n"
                         "the game: %4, program %5, level %6, flash %7, preview %8; piece type %9 form %10 at nLR %11 "
                         "nUD %12 nUDc %13, sprite %14; nEndTick %15%16, nFlashTick %17%18")
-             .arg(encode(aUnpainted), mm->cArea, mm->cDetail, fixture::runState(*w), QString::fromLatin1(pBuild->cProgram))
-             .arg(w->nLevel).arg(w->nUserFlash ? "on" : "off", w->nUserPre ? "on" : "off")
-             .arg(w->nObj).arg(w->nObjForm).arg(w->nLR).arg(w->nUD).arg(w->nUDc)
+             .arg(encode(aUnpainted), mm->cArea, mm->cDetail, fixture::runState(*w),
+                  QString::fromLatin1(pBuild->cProgram))
+             .arg(w->nLevel)
+             .arg(w->nUserFlash ? "on" : "off", w->nUserPre ? "on" : "off")
+             .arg(w->nObj)
+             .arg(w->nObjForm)
+             .arg(w->nLR)
+             .arg(w->nUD)
+             .arg(w->nUDc)
              .arg(w->fallingSprite() && !w->fallingSprite()->isHidden() ? "shown" : "hidden")
-             .arg(w->nEndTick).arg(w->bGameUnderCurtain ? " (a game begun under the curtain)" : "")
-             .arg(w->nFlashTick).arg(cSaved));
+             .arg(w->nEndTick)
+             .arg(w->bGameUnderCurtain ? " (a game begun under the curtain)" : "")
+             .arg(w->nFlashTick)
+             .arg(cSaved));
 }
 
 void Session::Impl::onModal(QDialog* dlg)
@@ -611,7 +629,8 @@ void Session::Impl::finish()
                  QStringLiteral("%1/%2 saved as \"%3\", expected \"%4\"").arg(cSection, cKey, cGot, cWant));
     };
     expect(QStringLiteral("Startup"), QStringLiteral("Level"), QString::number(m.nStartLevel));
-    expect(QStringLiteral("Startup"), QStringLiteral("Flash"), m.bFlash ? QStringLiteral("True") : QStringLiteral("False"));
+    expect(QStringLiteral("Startup"), QStringLiteral("Flash"),
+           m.bFlash ? QStringLiteral("True") : QStringLiteral("False"));
     expect(QStringLiteral("Startup"), QStringLiteral("Pre"), m.bPre ? QStringLiteral("True") : QStringLiteral("False"));
     expect(QStringLiteral("Startup"), QStringLiteral("Name"), m.cName);
     for (int k = 1; k <= 4; ++k) {
