@@ -22,9 +22,8 @@ QString programName()
 
 void tellError(const QString& cLine)
 {
-    // One write a line, so that lines told from two threads do not mix.
-    const QByteArray b = (cProgram + QStringLiteral(": ") + cLine + QLatin1Char('\n')).toLocal8Bit();
-    std::fwrite(b.constData(), 1, static_cast<std::size_t>(b.size()), stderr);
+    // One call a line, so that lines told from two threads do not mix.
+    std::fprintf(stderr, "%s: %s\n", cProgram.toLocal8Bit().constData(), cLine.toLocal8Bit().constData());
     std::fflush(stderr);
 }
 

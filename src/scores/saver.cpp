@@ -158,8 +158,10 @@ void Saver::end(int nLockWaitMs)
             return;
         pShared->bEnding = true;
         pShared->bNudged = true;
+        // How the last save ended stands, whether it ended before this
+        // call or after: a save that failed just before the end is still
+        // the store's last word.
         pShared->tLockDeadline = Clock::now() + milliseconds(nLockWaitMs);
-        pShared->eLast = {};
     }
     pShared->cvWork.notify_all();
 }
