@@ -14,6 +14,9 @@ packages=(
     desktop-file-utils appstream dpkg-dev lintian
     dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
 )
+# Windows ('make windows', 'make test-windows'): the cross-compiler, Wine to
+# test with, the installer maker and the zip.
+[ "${1:-}" = windows ] && packages+=(g++-mingw-w64-x86-64-posix wine wine64 nsis zip)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -3,6 +3,8 @@
 // value reads back exactly as it was written whatever characters it holds.
 #include "platform/settingsstore.h"
 
+#include "platform/nativesettings.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,8 +33,7 @@ QSettings& NativeStore::settingsFor(const QString& cApp)
 {
     auto it = hOpen.find(cApp);
     if (it == hOpen.end()) {
-        auto s = cFile.isEmpty() ? std::make_shared<QSettings>(QSettings::NativeFormat, QSettings::UserScope, cApp)
-                                 : std::make_shared<QSettings>(cFile, QSettings::IniFormat);
+        auto s = cFile.isEmpty() ? openNativeSettings(cApp) : std::make_shared<QSettings>(cFile, QSettings::IniFormat);
         it = hOpen.insert(cApp, std::move(s));
     }
     return **it;
@@ -40,7 +41,7 @@ QSettings& NativeStore::settingsFor(const QString& cApp)
 
 QString nativeStorePlace(const QString& cApp)
 {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, cApp).fileName();
+    return openNativeSettings(cApp)->fileName();
 }
 
 namespace {
