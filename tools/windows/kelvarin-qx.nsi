@@ -5,7 +5,8 @@
 ; HKEY_CURRENT_USER\Software\Kelvarin_QX1, stay when the game is removed.
 ; makensis is given VERSION, DEPLOY (the folder), ICON, FILES and DELETES
 ; (the generated lists of that folder), SIZE (in KiB) and OUTFILE.
-Unicode true
+; A 64-bit installer for the 64-bit game (Windows 10 and later, x64).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 SetDateSave off
 ManifestSupportedOS all
