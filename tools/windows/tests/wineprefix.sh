@@ -30,6 +30,10 @@ start)
     [ -s "$display" ] || { echo "wineprefix: the X server did not start" >&2; exit 1; }
     export DISPLAY=":$(tr -d '\n' <"$display")"
     timeout --kill-after=10 120 wineboot -i
+    # No window manager runs on this X server: Wine manages its windows
+    # itself, instead of waiting for a manager's answer at every map and
+    # unmap (some 4 s for each dialog shown and closed).
+    timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null
     timeout 60 wineserver -w
     echo "wine prefix $WINEPREFIX on display $DISPLAY"
     ;;
