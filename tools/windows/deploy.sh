@@ -40,7 +40,9 @@ while [ ${#queue[@]} -gt 0 ]; do
 done
 
 # Without the debugging sections, which a player's game never reads (the
-# compiler's libstdc++ alone carries 20 MB of them).
+# compiler's libstdc++ alone carries 20 MB of them). strip stamps each file
+# with the time it ran, unless SOURCE_DATE_EPOCH gives one: the last commit's.
+export SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(git -C "$src" log -1 --format=%ct 2>/dev/null || echo 0)}"
 find "$out" -name '*.dll' -exec x86_64-w64-mingw32-strip --strip-debug {} +
 find "$out" -name '*.exe' -exec x86_64-w64-mingw32-strip --strip-all {} +
 
