@@ -146,6 +146,7 @@ QString NativeStore::location(const QString& cApp)
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') + cApp
            + QStringLiteral(".conf");
 #else
+    Q_UNUSED(cApp);
     return QString();
 #endif
 }
