@@ -144,3 +144,28 @@ shots: build
 
 bench: setup-test
 	@bench/run.sh
+
+# Windows, cross-built here with mingw-w64 and tested under Wine:
+#   make windows        Qt for Windows (once, cached in ~/.cache/kelvarin), then
+#                       build/windows: kelvarin.exe, kelvarin-1.2.exe, the folder
+#                       kelvarin-qx/, kelvarin-qx-<version>-setup.exe and the .zip
+#   make test-windows   the tests that need no Linux, under Wine, and the installer
+WINDOWS_DIR := build/windows
+WINDOWS_JOBS ?= $(JOBS)
+
+.PHONY: windows test-windows
+
+windows: setup
+	@tools/setup.sh windows
+	@cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@tools/quietbuild.sh $(RELEASE_DIR) $(JOBS) icons
+	@qt=$$(tools/windows/build-qt.sh $(WINDOWS_JOBS)) && \
+		cmake -S . -B $(WINDOWS_DIR) -DCMAKE_BUILD_TYPE=Release \
+			-DCMAKE_TOOLCHAIN_FILE=$$qt/lib/cmake/Qt6/qt.toolchain.cmake \
+			-DKQ_QT_LICENCES=$$qt/../licences \
+			-DKQ_HOST_ICONS=$(CURDIR)/$(RELEASE_DIR)/data/icons >/dev/null
+	@tools/quietbuild.sh $(WINDOWS_DIR) $(JOBS) installer
+
+test-windows: windows
+	@tools/quietbuild.sh $(WINDOWS_DIR) $(JOBS) all
+	@cd $(WINDOWS_DIR) && ctest --output-on-failure -j $(JOBS)

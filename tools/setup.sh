@@ -29,6 +29,9 @@ RUN_PACKAGES=(
     "fonts-inter        /usr/share/fonts/opentype/inter/Inter-Black.otf"
     "fonts-liberation2  /usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"
 )
+# Windows ('make windows', 'make test-windows'): the cross-compiler, Wine to
+# test with, the installer maker and the zip.
+[ "${1:-}" = windows ] && packages+=(g++-mingw-w64-x86-64-posix wine wine64 nsis zip)
 
 PACKAGE_PACKAGES=(
     # dpkg-shlibdeps names the libraries the package depends on.

@@ -8,6 +8,7 @@
 #include "game/pictures.h"
 #include "platform/commandline.h"
 #include "platform/display.h"
+#include "platform/fonts.h"
 #include "platform/look.h"
 #include "platform/messages.h"
 #include "platform/settingsstore.h"
@@ -96,6 +97,7 @@ int run(int argc, char* argv[], const Build& build)
     QGuiApplication::setDesktopFileName(QString::fromLatin1(build.cDesktopId));
     QApplication::setWindowIcon(windowIcon());
     applyLook();
+    fonts::bringOwnFaces();
 
     platform::NativeStore store;
     Form1 w(build, store);

@@ -9,6 +9,7 @@
 #include "platform/settingsstore.h"
 
 #include "platform/messages.h"
+#include "platform/nativesettings.h"
 #include "platform/storelock.h"
 
 #include <QCoreApplication>
@@ -41,8 +42,7 @@ QSettings& NativeStore::settingsFor(const QString& cApp)
 {
     auto it = hOpen.find(cApp);
     if (it == hOpen.end()) {
-        auto s = cFile.isEmpty() ? std::make_shared<QSettings>(QSettings::NativeFormat, QSettings::UserScope, cApp)
-                                 : std::make_shared<QSettings>(cFile, QSettings::IniFormat);
+        auto s = cFile.isEmpty() ? openNativeSettings(cApp) : std::make_shared<QSettings>(cFile, QSettings::IniFormat);
         it = hOpen.insert(cApp, std::move(s));
     }
     return **it;
@@ -54,7 +54,7 @@ QString nativeStorePlace(const QString& cApp)
     // Without opening the store: a QSettings would read the whole file.
     return NativeStore().location(cApp);
 #else
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, cApp).fileName();
+    return openNativeSettings(cApp)->fileName();
 #endif
 }
 
@@ -263,6 +263,7 @@ QString NativeStore::location(const QString& cApp)
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') + cApp
            + QStringLiteral(".conf");
 #else
+    Q_UNUSED(cApp);
     return QString();
 #endif
 }

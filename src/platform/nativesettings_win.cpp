@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: MIT
+// The native store on Windows: the registry. QSettings given an organisation
+// alone would keep it under <cApp>\OrganizationDefaults; the application key
+// itself is the key a Windows player or packager looks for.
+#include "platform/nativesettings.h"
+
+#include <QSettings>
+
+namespace platform {
+
+std::shared_ptr<QSettings> openNativeSettings(const QString& cApp)
+{
+    return std::make_shared<QSettings>(QStringLiteral("HKEY_CURRENT_USER\\Software\\") + cApp, QSettings::NativeFormat);
+}
+
+} // namespace platform

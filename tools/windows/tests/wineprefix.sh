@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The tests' Wine prefix and X server. 'start' makes the prefix afresh (some
+# 12 s) and starts an X server of its own for the windows platform, its
+# display number and process id kept beside the prefix; 'end' ends the
+# prefix's Wine server, with every program still running in it, and the X
+# server by its process id.
+#   wineprefix.sh start|end <prefix>
+set -euo pipefail
+export WINEPREFIX="$2" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+display="$WINEPREFIX.display" pid="$WINEPREFIX.xvfb-pid"
+
+stop() {
+    timeout 30 wineserver -k 2>/dev/null || true
+    if [ -s "$pid" ]; then
+        kill "$(cat "$pid")" 2>/dev/null || true
+    fi
+    rm -f "$pid" "$display"
+}
+
+case "$1" in
+start)
+    stop
+    rm -rf "$WINEPREFIX"
+    mkdir -p "$(dirname "$WINEPREFIX")"
+    : >"$display"
+    setsid Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display" >/dev/null 2>&1 &
+    echo $! >"$pid"
+    for _ in $(seq 100); do [ -s "$display" ] && break; sleep 0.1; done
+    [ -s "$display" ] || { echo "wineprefix: the X server did not start" >&2; exit 1; }
+    export DISPLAY=":$(tr -d '\n' <"$display")"
+    timeout --kill-after=10 120 wineboot -i
+    # No window manager runs on this X server: Wine manages its windows
+    # itself, instead of waiting for a manager's answer at every map and
+    # unmap (some 4 s for each dialog shown and closed).
+    timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null
+    timeout 60 wineserver -w
+    echo "wine prefix $WINEPREFIX on display $DISPLAY"
+    ;;
+end)
+    stop
+    ;;
+esac
