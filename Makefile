@@ -155,7 +155,7 @@ WINDOWS_JOBS ?= $(JOBS)
 
 .PHONY: windows test-windows
 
-windows: setup
+windows:
 	@tools/setup.sh windows
 	@cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@tools/quietbuild.sh $(RELEASE_DIR) $(JOBS) icons

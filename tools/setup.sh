@@ -4,6 +4,7 @@
 #   tools/setup.sh run       building and playing ('make run', 'make check')
 #   tools/setup.sh package   that and making the Debian package ('make package')
 #   tools/setup.sh test      all of that and the tools the whole suite uses ('make test')
+#   tools/setup.sh windows   building and playing, and the Windows build ('make windows')
 # Each package is checked by a file or a command it provides, not by asking
 # dpkg, so the check works on any system. What is missing is installed with
 # apt-get (through sudo when not root, 'apt-get update' first) where there is
@@ -29,9 +30,18 @@ RUN_PACKAGES=(
     "fonts-inter        /usr/share/fonts/opentype/inter/Inter-Black.otf"
     "fonts-liberation2  /usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"
 )
+
 # Windows ('make windows', 'make test-windows'): the cross-compiler, Wine to
-# test with, the installer maker and the zip.
-[ "${1:-}" = windows ] && packages+=(g++-mingw-w64-x86-64-posix wine wine64 nsis zip)
+# test with, the installer maker and the zip; Debian's source of Qt comes
+# through dpkg-dev's dpkg-source.
+WINDOWS_PACKAGES=(
+    "g++-mingw-w64-x86-64-posix /usr/bin/x86_64-w64-mingw32-g++-posix"
+    "wine               wine"
+    "wine64             /usr/lib/wine/wine64"
+    "nsis               makensis"
+    "zip                zip"
+    "dpkg-dev           dpkg-source"
+)
 
 PACKAGE_PACKAGES=(
     # dpkg-shlibdeps names the libraries the package depends on.
@@ -83,8 +93,9 @@ case "$set_name" in
 run) wanted=("${RUN_PACKAGES[@]}") ;;
 package) wanted=("${RUN_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}") ;;
 test) wanted=("${RUN_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
+windows) wanted=("${RUN_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}") ;;
 *)
-    echo "usage: tools/setup.sh run|package|test" >&2
+    echo "usage: tools/setup.sh run|package|test|windows" >&2
     exit 2
     ;;
 esac
