@@ -70,6 +70,8 @@ void TestFrames::turnAndMoveWithinOneFrame()
     QFETCH(QString, keys);
     fixture::Game g({type, 2});
     g->show();
+    // Exposed before any game timer runs: waiting later would let them tick.
+    QVERIFY(QTest::qWaitForWindowExposed(g.w.get()));
     g->cmdStart_Click();
     QString cWhy;
     QVERIFY2(screenShowsTheGame(*g, QStringLiteral("at entry"), cWhy), qPrintable(cWhy));
@@ -98,6 +100,8 @@ void TestFrames::pauseOfAGameBegunUnderTheCurtain()
     fixture::Game g({3, 3, 1, 2, 2});
     util::aScores[4] = {"Dorn", "99999"};
     g->show();
+    // Exposed before any game timer runs: waiting later would let them tick.
+    QVERIFY(QTest::qWaitForWindowExposed(g.w.get()));
     g->cmdStart_Click();
     g.settle(QStringList(15, "#########."));
     g->Timer1_Timer();
@@ -145,6 +149,8 @@ void TestFrames::plantedFaultsAreSeen()
     QFETCH(QString, cell);
     fixture::Game g({3, 2});
     g->show();
+    // Exposed before any game timer runs: waiting later would let them tick.
+    QVERIFY(QTest::qWaitForWindowExposed(g.w.get()));
     g->cmdStart_Click();
     g.settle({"..#......."});
     QString cWhy;

@@ -300,6 +300,9 @@ void TestSettings::exitAndCloseBoxSave()
 
 void TestSettings::unchangedRunLeavesTheFileAsItWas()
 {
+#if defined(Q_OS_WIN)
+    QSKIP("Windows keeps the settings in the registry; a file store there is laid out in QSettings' own order");
+#endif
     QTemporaryDir dir;
     const QString file = dir.filePath("Kelvarin_QX1.conf");
     platform::ScriptedRandom rnd({0.1});

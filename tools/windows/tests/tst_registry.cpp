@@ -48,6 +48,8 @@ private slots:
     {
         platform::NativeStore store;
         game::Form1 w(game::kBuild121, store);
+        // The first-run values are the start's first save, on the saving thread.
+        QTRY_VERIFY(!w.isSaving());
         QCOMPARE(raw("Startup/First"), QStringLiteral("No"));
         QCOMPARE(raw("Startup/Level"), QStringLiteral("0"));
         QCOMPARE(raw("Startup/Flash"), QStringLiteral("True"));
@@ -140,6 +142,7 @@ private slots:
         }
         platform::NativeStore store;
         game::Form1 w(game::kBuild121, store);
+        QTRY_VERIFY(!w.isSaving());
         QCOMPARE(raw("Startup/Name"), QStringLiteral("Your Name Here"));
         QCOMPARE(raw("List/N1"), QStringLiteral("Vesk"));
         QCOMPARE(raw("Startup/First"), QStringLiteral("No"));
