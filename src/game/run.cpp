@@ -89,7 +89,7 @@ int run(int argc, char* argv[], const Build& build)
     if (nAnswered >= 0)
         return nAnswered;
 
-    platform::DisplayOpening opening(text.cName, argc, argv);
+    platform::DisplayOpening opening(argc, argv);
     QApplication app(argc, argv);
     opening.opened();
     QApplication::setApplicationName(QStringLiteral("Kelvarin QX"));

@@ -156,9 +156,8 @@ void watch(QtMsgType nType, const QMessageLogContext& context, const QString& cT
 
 } // namespace
 
-DisplayOpening::DisplayOpening(const QString& cProgram, int argc, char* argv[])
+DisplayOpening::DisplayOpening(int argc, char* argv[])
 {
-    setProgramName(cProgram);
     for (int i = 1; i + 1 < argc; ++i) {
         QByteArray c(argv[i]);
         if (c.startsWith("--"))

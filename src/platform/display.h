@@ -12,7 +12,7 @@ namespace platform {
 
 class DisplayOpening {
 public:
-    DisplayOpening(const QString& cProgram, int argc, char* argv[]);
+    DisplayOpening(int argc, char* argv[]);
     ~DisplayOpening();
     DisplayOpening(const DisplayOpening&) = delete;
     DisplayOpening& operator=(const DisplayOpening&) = delete;

@@ -462,7 +462,7 @@ void Session::Impl::execute(const Event& ev)
 void Session::Impl::paintFrame()
 {
     ++fig.nFrames;
-    fig.nFramesOld += pBuild == &game::kBuild12 ? 1 : 0;
+    fig.nFramesOld += pBuild->bEarlier ? 1 : 0;
     fig.nFramesPlain += w->nUserFlash ? 0 : 1;
     fig.nFrameLevels |= 1u << std::clamp<int>(w->nLevel, 0, 31);
     frames::paint(*w);
