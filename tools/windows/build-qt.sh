@@ -27,28 +27,8 @@ fi
 log() { echo "build-qt: $*" >&2; }
 mkdir -p "$cache"
 
-# The source: 'apt-get source' through a sources list, package lists and
-# archive cache of our own, so that the system's apt setup stays as it is.
-src="$cache/src/qt6-base-$version"
-if [ ! -d "$src" ]; then
-    log "fetching Debian's source of qt6-base $version"
-    apt="$cache/apt"
-    mkdir -p "$apt/lists/partial" "$apt/archives/partial" "$cache/src"
-    cat >"$apt/sources.list" <<SRC
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian-security bookworm-security main
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm-updates main
-SRC
-    aptopts=(-o "Dir::Etc::SourceList=$apt/sources.list" -o "Dir::Etc::SourceParts=$apt/none"
-             -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt" -o "Dir::Cache::archives=$apt/archives"
-             -o "Debug::NoLocking=1" -o "APT::Sandbox::User=$(id -un)")
-    apt-get "${aptopts[@]}" update -qq
-    tmp="$(mktemp -d "$cache/src/fetch.XXXXXX")"
-    (cd "$tmp" && apt-get "${aptopts[@]}" source -qq "qt6-base=$version" >&2)
-    rm -rf "$src"
-    mv "$tmp/qt6-base-${version%-*}" "$src"
-    rm -rf "$tmp"
-fi
+# The source: Debian's, fetched once beside the cache.
+src="$("$root/tools/qt-source.sh" | tail -1)"
 
 log "building Qt $upstream for Windows in $dir with $jobs jobs (once; some 3,000 processor-seconds)"
 rm -rf "$dir"
