@@ -11,4 +11,9 @@ std::shared_ptr<QSettings> openNativeSettings(const QString& cApp)
     return std::make_shared<QSettings>(QSettings::NativeFormat, QSettings::UserScope, cApp);
 }
 
+QString nativeStoreRefusal()
+{
+    return QString();
+}
+
 } // namespace platform

@@ -13,4 +13,9 @@ std::shared_ptr<QSettings> openNativeSettings(const QString& cApp)
     return std::make_shared<QSettings>(QStringLiteral("HKEY_CURRENT_USER\\Software\\") + cApp, QSettings::NativeFormat);
 }
 
+QString nativeStoreRefusal()
+{
+    return QString();
+}
+
 } // namespace platform

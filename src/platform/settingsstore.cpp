@@ -50,7 +50,7 @@ QSettings& NativeStore::settingsFor(const QString& cApp)
 
 QString nativeStorePlace(const QString& cApp)
 {
-#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN) && !defined(Q_OS_WASM)
     // Without opening the store: a QSettings would read the whole file.
     return NativeStore().location(cApp);
 #else
@@ -224,8 +224,12 @@ bool NativeStore::flush()
         bool bKept = false;
         if (aRefused.contains(cApp)) {
             bKept = false;
+        } else if (const QString cRefused = cPath.isEmpty() ? nativeStoreRefusal() : QString(); !cRefused.isEmpty()) {
+            // A browser's storage that has become full: a write would throw.
+            fail(QStringLiteral("the page's storage"), cRefused);
         } else if (cPath.isEmpty()) {
-            // A store that is not a file (the registry): QSettings writes it.
+            // A store that is not a file (the registry, a browser's
+            // localStorage): QSettings writes it.
             QSettings& s = settingsFor(cApp);
             for (const auto& kv : std::as_const(*it))
                 s.setValue(kv.first, kv.second);
@@ -250,14 +254,20 @@ bool NativeStore::flush()
 
 std::unique_ptr<SettingsStore> NativeStore::twin() const
 {
+#if QT_CONFIG(thread)
     return std::make_unique<NativeStore>(cFile);
+#else
+    // With one thread (the page in a browser) every save runs where it is
+    // asked for; the page's store is written synchronously and at once.
+    return nullptr;
+#endif
 }
 
 QString NativeStore::location(const QString& cApp)
 {
     if (!cFile.isEmpty())
         return cFile;
-#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN) && !defined(Q_OS_WASM)
     // Where QSettings keeps a user's native store here, worked out without
     // making one: making one reads the file.
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') + cApp
@@ -270,7 +280,14 @@ QString NativeStore::location(const QString& cApp)
 
 QString NativeStore::unusable(const QString& cApp)
 {
-#if defined(Q_OS_UNIX)
+    if (cFile.isEmpty()) {
+        if (const QString cWhy = nativeStoreRefusal(); !cWhy.isEmpty()) {
+            if (!aRefused.contains(cApp))
+                aRefused << cApp;
+            return cWhy;
+        }
+    }
+#if defined(Q_OS_UNIX) && !defined(Q_OS_WASM)
     const QString cPath = location(cApp);
     struct stat st {};
     // stat follows links. A file that is not there yet, or a link that leads

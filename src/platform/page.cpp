@@ -1,0 +1,11 @@
+// SPDX-License-Identifier: MIT
+// The desktop has no page: the window is the window system's own.
+#include "platform/page.h"
+
+namespace platform {
+
+void fitPageToWindow(QWidget&) {}
+
+void saveWhenPageCloses(std::function<void()>) {}
+
+} // namespace platform

@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: MIT
+// The page around the game, where the game runs in a browser. There the
+// window system is one canvas in a web page: the main window fills it, the
+// small windows are drawn inside it, and the page may be closed, reloaded or
+// left at any moment without the window being closed. On the desktop these
+// do nothing.
+#pragma once
+
+#include <functional>
+
+class QWidget;
+
+namespace platform {
+
+// Gives the canvas the main window's own size, so that the window is drawn
+// as designed, in the middle of the page and not stretched over it, and
+// gives the page the window's title. Call once the window has its size.
+void fitPageToWindow(QWidget& w);
+
+// Calls fSave whenever the page is hidden, reloaded, closed or left, the
+// last moments at which what it holds can still be written.
+void saveWhenPageCloses(std::function<void()> fSave);
+
+} // namespace platform

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Writes the static folder a player opens: index.html for build 1.2.1 and
+# kelvarin-1.2.html for build 1.2, each linking to the other, with the
+# programs, Qt's loader and the licences. Any static web server serves it
+# as it is: it needs no headers of its own.
+# Usage: pages.sh <folder> <Qt prefix> <Qt's licences> <programs' folder>
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+out="$1"
+qt="$2"
+qtlicences="$3"
+bin="$4"
+
+mkdir -p "$out/licences"
+cp "$qt/plugins/platforms/qtloader.js" "$out/"
+# page <file> <program> <title> <what this page is> <other page> <what it is>
+page() {
+    cp "$bin/$2.js" "$bin/$2.wasm" "$out/"
+    local bytes
+    bytes="$(stat -c %s "$bin/$2.wasm")"
+    sed -e "s|@TITLE@|$3|g" -e "s|@PROGRAM@|$2|g" -e "s|@WASMBYTES@|$bytes|g" \
+        -e "s|@HERE@|$4|g" -e "s|@OTHERPAGE@|$5|g" -e "s|@OTHER@|$6|g" \
+        "$here/page.html.in" >"$out/$1.tmp"
+    mv "$out/$1.tmp" "$out/$1"
+}
+page index.html kelvarin "Kelvarin QX v1.2.1" "Build 1.2.1." kelvarin-1.2.html "Build 1.2, the earlier one"
+page kelvarin-1.2.html kelvarin-1.2 "Kelvarin QX v1.2" "Build 1.2, the earlier one." index.html "Build 1.2.1"
+
+# The licences: Qt, linked into each program, and the faces built into them.
+if [ -n "$qtlicences" ]; then
+    cp "$qtlicences/LGPL-3.0-only.txt" "$qtlicences/GPL-3.0-only.txt" "$out/licences/"
+    cp "$qtlicences/copyright" "$out/licences/Qt-copyright.txt"
+fi
+cp /usr/share/doc/fonts-inter/copyright "$out/licences/Inter-LICENCE.txt"
+cp /usr/share/doc/fonts-liberation2/copyright "$out/licences/Liberation-LICENCE.txt"
+cat >"$out/licences/index.html" <<'HTML'
+<!doctype html>
+<html lang="en"><head><meta charset="utf-8"><title>Kelvarin QX: licences</title></head>
+<body>
+<h1>Kelvarin QX: licences</h1>
+<p>The game is under the MIT licence. Each page's program holds:</p>
+<ul>
+<li>Qt 6.4.2 (qtbase), linked in, under the GNU LGPL 3:
+  <a href="LGPL-3.0-only.txt">LGPL-3.0-only.txt</a>, <a href="GPL-3.0-only.txt">GPL-3.0-only.txt</a>,
+  <a href="Qt-copyright.txt">Qt-copyright.txt</a>. Its source is Debian's qt6-base 6.4.2.</li>
+<li>The face Inter Black, under the SIL Open Font License 1.1: <a href="Inter-LICENCE.txt">Inter-LICENCE.txt</a>.</li>
+<li>The faces Liberation Sans Regular and Bold, under the SIL Open Font License 1.1:
+  <a href="Liberation-LICENCE.txt">Liberation-LICENCE.txt</a>.</li>
+</ul>
+<p><a href="../index.html">Back to the game</a></p>
+</body></html>
+HTML
