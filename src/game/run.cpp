@@ -91,6 +91,7 @@ int run(int argc, char* argv[], const Build& build)
         return nAnswered;
 
     platform::DisplayOpening opening(argc, argv);
+    platform::preparePage();
     QApplication app(argc, argv);
     opening.opened();
     QApplication::setApplicationName(QStringLiteral("Kelvarin QX"));

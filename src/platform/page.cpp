@@ -4,8 +4,13 @@
 
 namespace platform {
 
-void fitPageToWindow(QWidget&) {}
+void preparePage()
+{}
 
-void saveWhenPageCloses(std::function<void()>) {}
+void fitPageToWindow(QWidget&)
+{}
+
+void saveWhenPageCloses(std::function<void()>)
+{}
 
 } // namespace platform

@@ -12,6 +12,12 @@ class QWidget;
 
 namespace platform {
 
+// Call first, before the application object is made. In a browser it gives
+// the page's event loop a way out of a wait that Qt's own loop misses (see
+// page_wasm.cpp), so that a small window's exec() waits for the player
+// instead of holding the page.
+void preparePage();
+
 // Gives the canvas the main window's own size, so that the window is drawn
 // as designed, in the middle of the page and not stretched over it, and
 // gives the page the window's title. Call once the window has its size.

@@ -3,12 +3,30 @@
 // shows a main window over its whole screen; a canvas of the window's own
 // size therefore draws the window as designed. The page (page.html.in)
 // centres the canvas and keeps it hidden until the game stands.
+//
+// The small windows' exec() runs a nested event loop, which asyncify lets
+// wait for the browser's next event: the wasm stack is put aside and taken up
+// again. Qt's loop waits only while no posted event is pending, but an
+// event it may not deliver at that depth stays pending for the whole of the
+// nested loop (a deferred delete posted before it, as the closing menu's
+// animation posts one), so the loop would run without ever waiting and hold
+// the page. The dispatcher here waits as well when what is pending is what
+// the last pass left undelivered.
 #include "platform/page.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QWidget>
+#include <QtCore/private/qabstracteventdispatcher_p.h>
+#include <QtCore/private/qeventdispatcher_wasm_p.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
+#include <qpa/qwindowsysteminterface.h>
+
+// Defined by Qt's event dispatcher for the browser: puts the stack aside
+// until the dispatcher is woken (a posted event, a timer, an input event).
+// False when a wait is already under way, which asyncify allows only once.
+bool qt_asyncify_suspend();
 
 namespace platform {
 
@@ -47,7 +65,41 @@ const char* pageLeft(int, const void*, void*)
     return nullptr; // no question to the player: leaving is never refused
 }
 
+class PageDispatcher final : public QEventDispatcherWasm {
+public:
+    bool processEvents(QEventLoop::ProcessEventsFlags flags) override
+    {
+        const bool bWait = flags.testFlag(QEventLoop::WaitForMoreEvents);
+        const qsizetype nPending = qGlobalPostedEventsCount();
+        if (!bWait || nPending == 0) {
+            nLeft = 0;
+            return QEventDispatcherWasm::processEvents(flags);
+        }
+        if (nPending == nLeft)
+            qt_asyncify_suspend();
+        const bool bMore = QEventDispatcherWasm::processEvents(flags & ~QEventLoop::WaitForMoreEvents);
+        nLeft = qGlobalPostedEventsCount();
+        return bMore;
+    }
+
+protected:
+    // As the web platform's own dispatcher: the window system's queued
+    // events (focus, activation, exposure) are delivered with the others.
+    void processWindowSystemEvents(QEventLoop::ProcessEventsFlags flags) override
+    {
+        QWindowSystemInterface::sendWindowSystemEvents(flags);
+    }
+
+private:
+    qsizetype nLeft = 0; // posted events left undelivered by the last pass
+};
+
 } // namespace
+
+void preparePage()
+{
+    QCoreApplication::setEventDispatcher(new PageDispatcher);
+}
 
 void fitPageToWindow(QWidget& w)
 {

@@ -175,7 +175,7 @@ class Browser:
         args = ["/usr/bin/chromium", "--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
                 "--disable-quic", "--no-first-run", "--disable-background-networking", "--disable-component-update",
                 "--disable-sync", "--disable-gpu-sandbox", "--remote-debugging-port=0",
-                "--force-device-scale-factor=1", "--hide-scrollbars", "--window-size=900,800",
+                "--force-device-scale-factor=1", "--enable-logging=stderr", "--v=0", "--hide-scrollbars", "--window-size=900,800",
                 "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
                 "--disable-backgrounding-occluded-windows", f"--user-data-dir={self.profile}", "about:blank"]
         if os.geteuid() == 0:
@@ -219,4 +219,25 @@ class Browser:
             except ProcessLookupError:
                 pass
         self.log.close()
+        if os.environ.get("KQ_KEEP_BROWSER_LOG"):
+            shutil.copy(os.path.join(self.profile, "chromium.log"), os.environ["KQ_KEEP_BROWSER_LOG"])
         shutil.rmtree(self.profile, ignore_errors=True)
+
+
+def canvas_rect(page):
+    return json.loads(page.eval("JSON.stringify(document.getElementById('screen').getBoundingClientRect())"))
+
+
+def open_game(page, url, timeout=60):
+    """Loads a page of the game and waits until the game's window is shown."""
+    page.navigate(url)
+
+    def shown():
+        try:
+            return page.eval("(() => { const c = document.getElementById('screen');"
+                             " return !!c && c.style.visibility === 'visible' && c.style.width !== '' })()")
+        except Failure:
+            return False
+
+    wait_for("the game's window in the page", shown, timeout)
+    page.pump(0.5)
