@@ -47,7 +47,8 @@ WINDOWS_PACKAGES=(
 
 # The web ('make web', 'make test-web'): the WebAssembly compiler and its
 # optimiser, Ninja for Qt's build, Debian's source of Qt through dpkg-dev, the
-# browser the test drives and the DevTools client it drives it with; Node.js
+# browser the test drives, the DevTools client it drives it with and the
+# picture reader it reads the page's pictures with; Node.js
 # is emscripten's own dependency.
 WEB_PACKAGES=(
     "emscripten         /usr/bin/emcc"
@@ -56,6 +57,8 @@ WEB_PACKAGES=(
     "dpkg-dev           dpkg-source"
     "chromium           /usr/bin/chromium"
     "python3-websocket  /usr/lib/python3/dist-packages/websocket/__init__.py"
+    # The test reads the well from the page's pictures, many a second.
+    "python3-pil        /usr/lib/python3/dist-packages/PIL/__init__.py"
 )
 
 PACKAGE_PACKAGES=(

@@ -5,6 +5,7 @@
 # process ids.
 import base64
 import http.client
+import io
 import json
 import os
 import shutil
@@ -15,6 +16,7 @@ import tempfile
 import time
 
 import websocket
+from PIL import Image
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -194,10 +196,12 @@ class Browser:
         c.close()
         return json.loads(body)
 
-    def new_page(self, url="about:blank", window=True):
+    def new_page(self, url="about:blank"):
         """A page in a window of its own (a background tab gets no frames)."""
-        t = self._json("/json/new?about:blank", method="PUT")
-        page = Page(t["webSocketDebuggerUrl"])
+        if not hasattr(self, "browser_ws"):
+            self.browser_ws = Page(self._json("/json/version")["webSocketDebuggerUrl"])
+        t = self.browser_ws.call("Target.createTarget", url="about:blank", newWindow=True)
+        page = Page(f"ws://127.0.0.1:{self.port}/devtools/page/{t['targetId']}")
         page.call("Page.enable")
         page.call("Runtime.enable")
         self.pages.append(page)
@@ -206,7 +210,7 @@ class Browser:
         return page
 
     def close(self):
-        for page in self.pages:
+        for page in self.pages + ([self.browser_ws] if hasattr(self, "browser_ws") else []):
             page.close()
         # The browser's helpers are its children in its own session.
         if self.p.poll() is None:
@@ -241,3 +245,8 @@ def open_game(page, url, timeout=60):
 
     wait_for("the game's window in the page", shown, timeout)
     page.pump(0.5)
+
+
+
+def image(png):
+    return Image.open(io.BytesIO(png)).convert("RGB")
