@@ -197,4 +197,4 @@ serve-web: web
 	@tools/web/serve.py $(WEB_DIR) $(WEB_PORT)
 
 test-web: web
-	@tools/web/tests/run.sh $(WEB_DIR)
+	@JOBS=$(JOBS) tools/web/tests/run.sh $(WEB_DIR)

@@ -20,7 +20,8 @@ void preparePage();
 
 // Gives the canvas the main window's own size, so that the window is drawn
 // as designed, in the middle of the page and not stretched over it, and
-// gives the page the window's title. Call once the window has its size.
+// gives the page the window's title. When the window closes, the page says
+// that the game has ended. Call once the window has its size.
 void fitPageToWindow(QWidget& w);
 
 // Calls fSave whenever the page is hidden, reloaded, closed or left, the

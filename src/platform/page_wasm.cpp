@@ -16,6 +16,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QWidget>
 #include <QtCore/private/qabstracteventdispatcher_p.h>
 #include <QtCore/private/qeventdispatcher_wasm_p.h>
@@ -43,6 +44,13 @@ EM_JS(void, kq_fit_canvas, (int nWidth, int nHeight, const char* cTitle), {
         Module.qtResizeContainerElement(canvas);
     else
         window.dispatchEvent(new Event("resize"));
+});
+
+// The game has ended (its window closed): the page says so, since the
+// program cannot end the page.
+EM_JS(void, kq_page_ended, (), {
+    if (window.kqEnded)
+        window.kqEnded();
 });
 
 std::function<void()>& pageSave()
@@ -103,6 +111,7 @@ void preparePage()
 
 void fitPageToWindow(QWidget& w)
 {
+    QObject::connect(qApp, &QGuiApplication::lastWindowClosed, qApp, [] { kq_page_ended(); });
     const QSize s = w.size();
     kq_fit_canvas(s.width(), s.height(), w.windowTitle().toUtf8().constData());
 }
