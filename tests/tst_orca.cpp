@@ -126,8 +126,8 @@ void TestOrca::initTestCase()
 void TestOrca::spokenByOrca_data()
 {
     QTest::addColumn<QString>("program");
-    QTest::newRow("kelvarin") << QStringLiteral(KQ_PROGRAM_121);
-    QTest::newRow("kelvarin-1.2") << QStringLiteral(KQ_PROGRAM_12);
+    QTest::newRow("kelvarin") << QStringLiteral(KQ_KELVARIN);
+    QTest::newRow("kelvarin-1.2") << QStringLiteral(KQ_KELVARIN12);
 }
 
 void TestOrca::spokenByOrca()

@@ -145,10 +145,10 @@ void TestScreenReader::readOverTheBus_data()
 
     // The stored table: a name with "&", a blank score and a score of 0.
     QTest::newRow("kelvarin: a 0 score shows blank")
-        << QStringLiteral(KQ_PROGRAM_121)
+        << QStringLiteral(KQ_KELVARIN)
         << QStringList {"1. A&B, 25243", "2. Oru, no score", "3. Iba, 7200", "4. Dorn, no score"};
     QTest::newRow("kelvarin-1.2: a 0 score shows as 0")
-        << QStringLiteral(KQ_PROGRAM_12)
+        << QStringLiteral(KQ_KELVARIN12)
         << QStringList {"1. A&B, 25243", "2. Oru, no score", "3. Iba, 7200", "4. Dorn, 0"};
 }
 
