@@ -7,6 +7,7 @@
 # disagreement and fails if there is one.
 #   tests/docs.sh <source folder> <build folder> <ctest> <label>...
 set -uo pipefail
+export LC_ALL=C # sort and comm must order names alike
 src=$1
 build=$2
 ctest=$3
