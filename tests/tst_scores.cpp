@@ -75,6 +75,7 @@ private slots:
     void tableWindowOwnerByBuild();
     void tableRefreshedInPlace();
     void endSequence();
+    void newGameDuringTheCurtain();
     void gameBegunUnderTheCurtain_data();
     void gameBegunUnderTheCurtain();
     void gameEndsUnderThePreviousCurtain();
@@ -228,6 +229,36 @@ void TestScores::endSequence()
     QCOMPARE(fixture::runState(*g), QString("Ready"));
     // The game-over text stays until the next START.
     g->cmdStart_Click();
+    QVERIFY(!g->ctlGrid1->isOverShown());
+}
+
+void TestScores::newGameDuringTheCurtain()
+{
+    // The curtain is the ended game's and runs on after New Game: its reset
+    // shows the game-over panel in the emptied well and its end offers the
+    // ended score. Nothing of it reaches the game that waits for START.
+    fixture::Game g({3, 3, 6, 6});
+    g->cmdStart_Click();
+    g->nScore = 9000;
+    g->SLL(0);
+    blockEntry(g);
+    for (int k = 0; k < 5; ++k)
+        g->timeEnd_Timer();
+    g->mnuFileNewGame_Click();
+    answerName("Ende");
+    for (int tick = 6; tick <= 41; ++tick) {
+        g->timeEnd_Timer();
+        QCOMPARE(fixture::runState(*g), QString(tick < 41 ? "Ending (reset)" : "Ready"));
+        QVERIFY(!g->Timer1.isEnabled());
+        QVERIFY(g->fallingSprite()->isHidden());
+        QCOMPARE(g.boardRows(20), QStringList(20, ".........."));
+        QCOMPARE(g->ctlGrid1->isOverShown(), tick >= 21);
+    }
+    QCOMPARE(g->lblScore->text(), QString("9000"));
+    QCOMPARE(nNameWindows, 1);
+    QCOMPARE(util::aScores[3], (util::ScoreEntry {"Ende", "9000"}));
+    g->cmdStart_Click();
+    QCOMPARE(g->nScore, 0);
     QVERIFY(!g->ctlGrid1->isOverShown());
 }
 

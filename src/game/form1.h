@@ -213,8 +213,8 @@ private:
     void moveFalling(int nDx, int nDy);
     // Hides the preview of every piece type.
     void hidePreviews();
-    // Takes the full rows out of the display and the board, closing the gaps.
-    void dropFullRows();
+    // Takes the full rows out of the display and the board, closing the
+    // gaps, scores them and brings in the next piece.
     void finishRemoval();
     // Stops a running flash with its rows uncovered; nothing is removed.
     void stopFlash();

@@ -72,15 +72,10 @@ void Form1::stopFlash()
     nFlashVis = 0;
 }
 
-void Form1::dropFullRows()
+void Form1::finishRemoval()
 {
     ctlGrid1->gComp(nMAS, nFullRow[1], nFullRow[2], nFullRow[3], nFullRow[4]);
     nGrid.GridDrop(nMAS, nFullRow);
-}
-
-void Form1::finishRemoval()
-{
-    dropFullRows();
     SLL(nMAS);
     Timer1.setEnabled(true);
     NewObj();

@@ -176,9 +176,6 @@ struct Model {
     std::deque<std::int32_t> qWaiting;
 
     bool bExpectName = false, bExpectLevel = false, bExpectBox = false;
-    // A reset came while a flash ran on: the design lets the flash finish
-    // behind the reset, so the window may show START with gravity on.
-    bool bGhost = false;
     // A game has begun while the curtain runs: the curtain is the ended
     // game's, and draws and resets nothing of the new one.
     bool bUnderCurtain = false;

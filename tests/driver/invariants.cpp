@@ -147,7 +147,7 @@ void Session::Impl::checkDisplay()
     }
     // The overlay covers nothing of a game in play, and the pause cover
     // carries its message.
-    if (!w->TimeFlash.isEnabled() && (!w->timeEnd.isEnabled() || m.bUnderCurtain) && !m.bGhost) {
+    if (!w->TimeFlash.isEnabled() && (!w->timeEnd.isEnabled() || m.bUnderCurtain)) {
         const QString rs = fixture::runState(*w);
         if (rs == QLatin1String("Running")) {
             for (int c = 1; c <= 10; ++c)
@@ -300,21 +300,26 @@ void Session::Impl::checkState()
     const QString rs = fixture::runState(*w);
     static const QStringList kStates {"Welcome",       "Ready",  "Running",       "Paused",
                                       "Clearing rows", "Ending", "Ending (reset)"};
-    if (!kStates.contains(rs) && !(rs == QLatin1String("Odd") && m.bGhost))
+    if (!kStates.contains(rs))
         return fail(QStringLiteral("run state"),
                     QStringLiteral("%1: caption %2, tag \"%3\", Timer1 %4, TimeFlash %5, timeEnd %6")
                         .arg(rs, w->cmdStart->text(), w->cmdStart->Tag)
                         .arg(w->Timer1.isEnabled())
                         .arg(w->TimeFlash.isEnabled())
                         .arg(w->timeEnd.isEnabled()));
-    // The curtain's state over a running game: START with gravity on and no
-    // pause behind it comes only of a flash let run on after a reset.
-    if (w->timeEnd.isEnabled() && w->Timer1.isEnabled() && w->cmdStart->text() == kStart && !m.bGhost)
+    // The curtain's state over a running game: START with gravity on.
+    if (w->timeEnd.isEnabled() && w->Timer1.isEnabled() && w->cmdStart->text() == kStart)
         return fail(
             QStringLiteral("run state"),
             QStringLiteral("the curtain's reset over a running game: caption %1, Timer1 on, timeEnd on at tick %2")
                 .arg(w->cmdStart->text())
                 .arg(w->nEndTick));
+    // A well waiting for START holds no piece of the game before: nothing
+    // that game set going brings one in or starts the gravity.
+    if ((rs == QLatin1String("Ready") || rs == QLatin1String("Ending (reset)")) && w->fallingSprite()
+        && !w->fallingSprite()->isHidden())
+        return fail(QStringLiteral("run state"),
+                    QStringLiteral("%1 shows the falling piece %2 while the well waits for START").arg(rs, w->cMas));
     if (w->mnuFilePause->isEnabled() != (w->cmdStart->text() == kPause))
         return fail(QStringLiteral("run state"),
                     QStringLiteral("Pause is %1 with the caption %2")
@@ -340,8 +345,6 @@ void Session::Impl::checkState()
             QStringLiteral("game over"),
             QStringLiteral("ended games' scores [%1], expected [%2]%3").arg(a.join(' '), b.join(' '), gridPicture()));
     }
-    if (rs != QLatin1String("Odd") && !w->TimeFlash.isEnabled() && !w->timeEnd.isEnabled())
-        m.bGhost = false;
 }
 
 } // namespace driver
