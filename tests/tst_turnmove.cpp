@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kCell = 28;
+using fixture::kCell;
 constexpr int kColumns = 10;
 // The rows the client area shows; higher rows are above it.
 constexpr int kRows = 18;

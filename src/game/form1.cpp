@@ -5,6 +5,7 @@
 // display, the overlay display and last the welcome frame in front of all.
 #include "game/form1.h"
 
+#include "board/measures.h"
 #include "display/ctlgrid.h"
 #include "display/ctlgrid2.h"
 #include "game/keytable.h"
@@ -104,8 +105,8 @@ Form1::Form1(const Build& build, platform::SettingsStore& store, QWidget* parent
     Timer1.setObjectName(QStringLiteral("Timer1"));
     TimeFlash.setObjectName(QStringLiteral("TimeFlash"));
     timeEnd.setObjectName(QStringLiteral("timeEnd"));
-    TimeFlash.setInterval(140);
-    timeEnd.setInterval(20);
+    TimeFlash.setInterval(board::kFlashMs);
+    timeEnd.setInterval(board::kCurtainMs);
     connect(&Timer1, &platform::Timer::tick, this, &Form1::Timer1_Timer);
     connect(&TimeFlash, &platform::Timer::tick, this, &Form1::TimeFlash_Timer);
     connect(&timeEnd, &platform::Timer::tick, this, &Form1::timeEnd_Timer);
@@ -205,9 +206,9 @@ void Form1::buildChildren()
         aFalling[static_cast<std::size_t>(t)] = s;
     }
     ctlGrid1 = new display::ctlGrid(QStringLiteral("ctlGrid1"), wClient);
-    ctlGrid1->setGeometry(twips::rect(420, -2520, 4215, 10515));
+    ctlGrid1->move(twips::point(420, -2520));
     ctlGrid21 = new display::ctlGrid2(QStringLiteral("ctlGrid21"), wClient);
-    ctlGrid21->setGeometry(twips::rect(420, -840, 4215, 9675));
+    ctlGrid21->move(twips::point(420, -840));
 
     // The welcome frame, over everything in the well until the first game.
     startFrame = new platform::Shape(QStringLiteral("startFrame"), colours::kSilver, wClient);
@@ -291,10 +292,11 @@ pieces::PieceSprite* Form1::fallingSprite() const
     return wClient->findChild<pieces::PieceSprite*>(cMas, Qt::FindDirectChildrenOnly);
 }
 
-void Form1::moveFalling(int nDx, int nDy)
+void Form1::moveFalling(int nCols, int nRowsDown)
 {
+    constexpr int k = board::kCellTwips;
     if (pieces::PieceSprite* s = fallingSprite())
-        platform::moveRepaintingChange(s, s->pos() + QPoint(twips::px(nDx), twips::px(nDy)), s->shownRect());
+        platform::moveRepaintingChange(s, s->pos() + twips::point(k * nCols, k * nRowsDown), s->shownRect());
 }
 
 void Form1::closeEvent(QCloseEvent* event)

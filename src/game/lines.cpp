@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Full rows. LineCheck empties them in the board at once; the board display
-// keeps drawing them until the removal is finished, after the flash (eight
-// ticks of 140 ms, the rows covered on the odd ticks) or at once.
+// keeps drawing them until the removal is finished, after the flash (its
+// ticks and their rhythm are in board/measures.h) or at once.
 #include "game/form1.h"
 
+#include "board/measures.h"
 #include "display/ctlgrid.h"
 #include "display/ctlgrid2.h"
 
@@ -46,7 +47,7 @@ void Form1::TimeFlash_Timer()
         for (int k = 1; k <= nMAS; ++k)
             ctlGrid21->gFlash(nFlashVis, nFullRow[static_cast<std::size_t>(k)]);
         nFlashVis = nFlashVis == 0 ? 1 : 0;
-        if (nFlashTick == 8) {
+        if (nFlashTick == board::kFlashTicks) {
             TimeFlash.setEnabled(false);
             nFlashTick = 0;
             nFlashVis = 0;

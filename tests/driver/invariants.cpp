@@ -5,8 +5,6 @@
 #include "driver/engine.h"
 
 #include "pieceforms.h"
-#include "platform/cellpainter.h"
-#include "platform/colours.h"
 #include "scores/frmscore.h"
 
 #include <algorithm>
@@ -15,6 +13,8 @@
 namespace driver {
 
 namespace {
+
+constexpr int kCell = 28; // pixels
 
 QString boardPicture(const std::function<char(int, int)>& fCell, int nTop)
 {
@@ -114,10 +114,10 @@ void Session::Impl::checkDisplay()
                 const QString cShown = boardPicture(
                     [&](int cc, int rr) {
                         const display::BoardCell& x = w->ctlGrid1->cell(cc, rr);
-                        return !x.bShown                        ? '.'
-                               : x.cFill == colours::kMidGrey   ? 'M'
-                               : x.cFill == colours::kLightGrey ? 'L'
-                                                                : '?';
+                        return !x.bShown                    ? '.'
+                               : x.cFill == fixture::kMid   ? 'M'
+                               : x.cFill == fixture::kLight ? 'L'
+                                                            : '?';
                     },
                     20);
                 return fail(
@@ -189,12 +189,12 @@ void Session::Impl::checkSprite()
                                                   .arg(w->nObjForm));
     std::vector<std::pair<int, int>> aDrawn, aHeld;
     for (const QPoint& lc : s->shownCells()) {
-        const QPoint px = s->pos() + lc * platform::kCellPixels;
-        if (px.x() % platform::kCellPixels != 0 || (504 - px.y()) % platform::kCellPixels != 0)
+        const QPoint px = s->pos() + lc * kCell;
+        if (px.x() % kCell != 0 || (504 - px.y()) % kCell != 0)
             return fail(
                 QStringLiteral("sprite"),
                 QStringLiteral("%1 stands off the cell grid at %2, %3").arg(s->objectName()).arg(s->x()).arg(s->y()));
-        aDrawn.emplace_back(px.x() / platform::kCellPixels, (504 - px.y()) / platform::kCellPixels);
+        aDrawn.emplace_back(px.x() / kCell, (504 - px.y()) / kCell);
     }
     fixture::forEachCell(w->nObj, w->nObjForm, w->nLR, w->nUD + w->nUDc,
                          [&](int c, int r) { aHeld.emplace_back(c, r); });
