@@ -26,6 +26,7 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QPainter>
+#include <tuple>
 
 namespace game {
 
@@ -61,6 +62,33 @@ platform::Counter* makeCounter(const QString& cName, const QString& cWord, Qt::A
     l->setFont(fonts::arialBlack(18));
     l->setAlignment(align);
     return l;
+}
+
+// The level and the lines boxes of the right-hand panel: a frame at its top,
+// and in it a caption over a centred counter at its left and width.
+struct CounterBox {
+    const char* cFrame;
+    int nTop;
+    const char* cCaption;
+    const char* cCaptionText;
+    const char* cCounter;
+    const char* cWord; // what screen readers say before the number
+    int nCounterLeft, nCounterWidth;
+};
+constexpr CounterBox kLevelBox {"Frame4", 1740, "Label2", "LEVEL", "lblLevel", "Level", 240, 1455};
+constexpr CounterBox kLinesBox {"Frame6", 3135, "Label1", "LINES", "lblLines", "Lines", -60, 2070};
+
+std::tuple<platform::FrameBox*, QLabel*, platform::Counter*> makeCounterBox(const CounterBox& b, QWidget* parent)
+{
+    auto* pFrame = new platform::FrameBox(QString::fromLatin1(b.cFrame), colours::kSilver, parent);
+    pFrame->setGeometry(twips::rect(5085, b.nTop, 1920, 1155));
+    QLabel* pCaption = platform::makeLabel(QString::fromLatin1(b.cCaption), QString::fromLatin1(b.cCaptionText), 14.25,
+                                           Qt::AlignCenter, pFrame);
+    pCaption->setGeometry(twips::rect(0, 45, 1920, 450));
+    platform::Counter* pCounter = makeCounter(QString::fromLatin1(b.cCounter), QString::fromLatin1(b.cWord),
+                                              Qt::AlignCenter, pFrame);
+    pCounter->setGeometry(twips::rect(b.nCounterLeft, 480, b.nCounterWidth, 480));
+    return {pFrame, pCaption, pCounter};
 }
 
 // Where each type's preview sprite stands, in twips.
@@ -166,19 +194,8 @@ void Form1::buildChildren()
                                     Frame3);
     lblScoreb->setGeometry(twips::rect(0, 0, 1470, 555));
 
-    Frame4 = new platform::FrameBox(QStringLiteral("Frame4"), colours::kSilver, wClient);
-    Frame4->setGeometry(twips::rect(5085, 1740, 1920, 1155));
-    Label2 = platform::makeLabel(QStringLiteral("Label2"), QStringLiteral("LEVEL"), 14.25, Qt::AlignCenter, Frame4);
-    Label2->setGeometry(twips::rect(0, 45, 1920, 450));
-    lblLevel = makeCounter(QStringLiteral("lblLevel"), QStringLiteral("Level"), Qt::AlignCenter, Frame4);
-    lblLevel->setGeometry(twips::rect(240, 480, 1455, 480));
-
-    Frame6 = new platform::FrameBox(QStringLiteral("Frame6"), colours::kSilver, wClient);
-    Frame6->setGeometry(twips::rect(5085, 3135, 1920, 1155));
-    Label1 = platform::makeLabel(QStringLiteral("Label1"), QStringLiteral("LINES"), 14.25, Qt::AlignCenter, Frame6);
-    Label1->setGeometry(twips::rect(0, 45, 1920, 450));
-    lblLines = makeCounter(QStringLiteral("lblLines"), QStringLiteral("Lines"), Qt::AlignCenter, Frame6);
-    lblLines->setGeometry(twips::rect(-60, 480, 2070, 480));
+    std::tie(Frame4, Label2, lblLevel) = makeCounterBox(kLevelBox, wClient);
+    std::tie(Frame6, Label1, lblLines) = makeCounterBox(kLinesBox, wClient);
 
     cmdStart = new platform::CommandButton(QStringLiteral("cmdStart"), QStringLiteral("&START"), wClient);
     cmdStart->setFont(fonts::arialBlack(9.75));
