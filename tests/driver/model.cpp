@@ -331,8 +331,7 @@ void Session::Impl::move(const Pre& p, Act act)
         if (act == Act::Right && freeAt(p.nObj, nForm, nLR + 1, p.nUD + nUDc))
             nLR += 1;
         if (act == Act::Turn) {
-            const int nForms = fixture::formCount(p.nObj);
-            const int nNew = nForms == 2 ? (nForm == 1 ? 2 : 1) : nForms == 4 ? (nForm == 4 ? 1 : nForm + 1) : nForm;
+            const int nNew = fixture::formAfterTurn(p.nObj, nForm);
             const int nNewUDc = fixture::formUDc(p.nObj, nNew);
             if (freeAt(p.nObj, nNew, nLR, p.nUD + nNewUDc)) {
                 nForm = nNew;
