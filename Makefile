@@ -203,5 +203,7 @@ web:
 serve-web: web
 	@tools/web/serve.py $(WEB_DIR) $(WEB_PORT)
 
+# The floor of the test's figures, the least Qt window, is built beside.
 test-web: web
-	@JOBS=$(JOBS) tools/web/tests/run.sh $(WEB_DIR)
+	@export $(WEB_ENV) && tools/quietbuild.sh $(WEB_BUILD_DIR) $(WEB_JOBS) floor-page
+	@JOBS=$(JOBS) tools/web/tests/run.sh $(WEB_DIR) $(WEB_BUILD_DIR)/floor

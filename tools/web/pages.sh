@@ -5,8 +5,16 @@
 # programs, Qt's loader and the licences. Any static web server serves it
 # as it is: it needs no headers of its own.
 # Usage: pages.sh <folder> <Qt prefix> <Qt's licences> <programs' folder>
+#        pages.sh --floor <folder> <Qt prefix> <program's folder>
+#   (the test's floor, the least Qt window, on a page of the same kind)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
+floor=0
+if [ "$1" = "--floor" ]; then
+    floor=1
+    shift
+    set -- "$1" "$2" "" "$3"
+fi
 out="$1"
 qt="$2"
 qtlicences="$3"
@@ -24,6 +32,10 @@ page() {
         "$here/page.html.in" >"$out/$1.tmp"
     mv "$out/$1.tmp" "$out/$1"
 }
+if [ "$floor" = 1 ]; then
+    page index.html kq-floor "floor" "The floor." index.html "again"
+    exit 0
+fi
 page index.html kelvarin "Kelvarin QX v1.2.1" "Build 1.2.1." kelvarin-1.2.html "Build 1.2, the earlier one"
 page kelvarin-1.2.html kelvarin-1.2 "Kelvarin QX v1.2" "Build 1.2, the earlier one." index.html "Build 1.2.1"
 

@@ -4,11 +4,12 @@
 # a profile of its own, driven through its DevTools protocol, against the
 # folder served on 127.0.0.1 on a port of the test's own. Every wait is
 # bounded, and the browser and the server are ended by their process ids.
-#   tst_web.py <build/web> <webframe program> [figures file]
+#   tst_web.py <build/web> <webframe program> <the floor's page folder> [figures file]
 # The game is played by real key events, by a player that reads the well
 # from the page's pictures; each of its moves is checked against what it
 # expects the well to show, so a frame that disagrees with the game's rules
 # fails the test.
+import gzip
 import json
 import os
 import statistics
@@ -402,16 +403,83 @@ def test_gravity(br, url):
     p.eval(f"localStorage.setItem('{PREFIX}Startup/Level', '0')")
 
 
+FRAME_HOOK = """
+(() => {
+  const raf = window.requestAnimationFrame.bind(window);
+  window.kqFrames = [];
+  window.kqKeys = [];
+  window.requestAnimationFrame = function (f) {
+    return raf(function (t) { const r = f(t); window.kqFrames.push(performance.now()); return r; });
+  };
+  window.addEventListener("keydown", e => window.kqKeys.push(performance.now()), true);
+})();
+"""
+
+
+def first_frame(br, url, title):
+    """From the navigation to the first frame the program draws, in ms."""
+    p = br.new_page()
+    p.call("Page.addScriptToEvaluateOnNewDocument", source=FRAME_HOOK)
+    p.navigate(url)
+    wait_for(f"{title}'s first frame", lambda: p.eval(
+        "(() => { try { return window.kqFrames.length > 0 && "
+        "document.getElementById('screen').style.visibility === 'visible'; } catch (e) { return false; } })()"),
+        60)
+    p.pump(1.0)
+    return p, p.eval("window.kqFrames[0]")
+
+
+def key_to_frame(p, n=20):
+    """From each of n presses of Right to the end of the frame that follows it, in ms."""
+    out = []
+    for i in range(n):
+        p.key("Right" if i % 2 == 0 else "Left")
+        p.pump(0.15)
+        k, frames = p.eval("[window.kqKeys[window.kqKeys.length - 1], window.kqFrames]")
+        after = [f for f in frames if f > k]
+        if after:
+            out.append(after[0] - k)
+    return out
+
+
+def test_figures(br, url, floor_url, folder, floor_folder):
+    rows = {}
+    for name, page_url, wasm in (("game", url + "index.html", os.path.join(folder, "kelvarin.wasm")),
+                                 ("floor", floor_url + "index.html", os.path.join(floor_folder, "kq-floor.wasm"))):
+        loads = []
+        for _ in range(3):
+            p, t = first_frame(br, page_url, name)
+            loads.append(t)
+        r = canvas_rect(p)
+        p.click(r["x"] + 100, r["y"] + 300)
+        if name == "game":
+            p.key("Enter")  # a game, so that the keys move a piece
+            p.pump(0.5)
+        lat = key_to_frame(p)
+        data = open(wasm, "rb").read()
+        rows[name] = {"load_ms": statistics.median(loads), "wasm_bytes": len(data),
+                      "wasm_gzip_bytes": len(gzip.compress(data, 9)),
+                      "key_to_frame_ms": statistics.median(lat) if lat else None,
+                      "key_to_frame_p99_ms": p99(lat) if lat else None}
+        print(f"  {name}: first frame {rows[name]['load_ms']:.0f} ms after navigation (median of 3);"
+              f" .wasm {len(data) / 1e6:.2f} MB, {rows[name]['wasm_gzip_bytes'] / 1e6:.2f} MB gzipped;"
+              f" key to frame median {rows[name]['key_to_frame_ms']:.1f} ms, p99 {rows[name]['key_to_frame_p99_ms']:.1f} ms")
+    figures["load"] = rows
+    check(rows["game"]["key_to_frame_ms"] is not None, "no frame followed a key")
+
+
 def main():
-    folder, webframe = sys.argv[1], sys.argv[2]
+    folder, webframe, floor_folder = sys.argv[1], sys.argv[2], sys.argv[3]
     srv = Server(folder)
+    floor = Server(floor_folder)
     br = Browser()
     tests = [("pages", lambda: test_pages(br, srv.url)),
              ("welcome frame", lambda: test_welcome(br, srv.url, webframe)),
              ("a game by keys", lambda: test_game(br, srv.url)),
              ("exit and reload", lambda: test_exit_reload(br, srv.url)),
              ("two tabs", lambda: test_two_tabs(br, srv.url)),
-             ("gravity", lambda: test_gravity(br, srv.url))]
+             ("gravity", lambda: test_gravity(br, srv.url)),
+             ("figures", lambda: test_figures(br, srv.url, floor.url, folder, floor_folder))]
     only = os.environ.get("KQ_WEB_ONLY")
     nRun = 0
     try:
@@ -429,8 +497,9 @@ def main():
     finally:
         br.close()
         srv.close()
-    if len(sys.argv) > 3:
-        with open(sys.argv[3], "w") as f:
+        floor.close()
+    if len(sys.argv) > 4:
+        with open(sys.argv[4], "w") as f:
             json.dump(figures, f, indent=1)
     print(f"tst_web: {nRun - len(failures)} passed, {len(failures)} failed")
     return 1 if failures else 0
