@@ -214,28 +214,21 @@ def test_pages(br, url):
 
 
 def test_welcome(br, url, webframe):
+    """The welcome frame of each page is the Linux program's, pixel for pixel."""
     p = br.new_page()
-    open_game(p, url + "index.html")
-    p.pump(0.5)
-    png = tempfile.NamedTemporaryFile(suffix=".png", delete=False)
-    g = Game(p)
-    png.write(p.screenshot({"x": g.r["x"], "y": g.r["y"], "width": g.r["width"], "height": g.r["height"]}))
-    png.close()
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_CONFIG_HOME=tempfile.mkdtemp())
-    out = subprocess.run([webframe, png.name], capture_output=True, text=True, timeout=60, env=env).stdout
-    os.unlink(png.name)
-    print("  welcome frame against the Linux program offscreen:")
-    for line in out.splitlines():
-        print("    " + line)
-    if out.startswith("identical"):
-        return
-    # The faces are the same files; only their rasterisation may differ (the
-    # browser's FreeType and hinting against the desktop's fontconfig), so
-    # what may differ is the text of the labels and the button.
-    texts = {"Label1", "Label2", "Label5", "Label6", "lblScoreb", "lblScore", "lblLevel", "lblLines", "cmdStart"}
-    for line in out.splitlines():
-        name = line.split()[0]
-        check(name in texts, f"the welcome frame differs outside the texts: {line}")
+    for page, build in (("index.html", []), ("kelvarin-1.2.html", ["1.2"])):
+        open_game(p, url + page)
+        p.pump(0.5)
+        png = tempfile.NamedTemporaryFile(suffix=".png", delete=False)
+        g = Game(p)
+        png.write(p.screenshot({"x": g.r["x"], "y": g.r["y"], "width": g.r["width"], "height": g.r["height"]}))
+        png.close()
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_CONFIG_HOME=tempfile.mkdtemp())
+        out = subprocess.run([webframe, png.name] + build, capture_output=True, text=True, timeout=60,
+                             env=env).stdout
+        os.unlink(png.name)
+        print(f"  {page} against the Linux program offscreen: " + "; ".join(out.splitlines()))
+        check(out.startswith("identical"), f"{page}: the welcome frame differs from the Linux program's: {out}")
 
 
 def test_game(br, url):
