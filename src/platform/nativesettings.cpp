@@ -16,4 +16,9 @@ QString nativeStoreRefusal()
     return QString();
 }
 
+QString nativeStoreName()
+{
+    return QString();
+}
+
 } // namespace platform

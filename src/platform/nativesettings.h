@@ -22,4 +22,8 @@ std::shared_ptr<QSettings> openNativeSettings(const QString& cApp);
 // for the page); the game then runs on the first-run values.
 QString nativeStoreRefusal();
 
+// What the player is told the store is where it is not a file (in a browser,
+// its storage for the page); empty elsewhere.
+QString nativeStoreName();
+
 } // namespace platform

@@ -46,4 +46,9 @@ QString nativeStoreRefusal()
                                                      "or full)");
 }
 
+QString nativeStoreName()
+{
+    return QStringLiteral("this browser's storage for the page");
+}
+
 } // namespace platform

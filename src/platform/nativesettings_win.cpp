@@ -18,4 +18,9 @@ QString nativeStoreRefusal()
     return QString();
 }
 
+QString nativeStoreName()
+{
+    return QString();
+}
+
 } // namespace platform

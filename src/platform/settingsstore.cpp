@@ -52,7 +52,7 @@ QString nativeStorePlace(const QString& cApp)
 {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN) && !defined(Q_OS_WASM)
     // Without opening the store: a QSettings would read the whole file.
-    return NativeStore().location(cApp);
+    return NativeStore().file(cApp);
 #else
     return openNativeSettings(cApp)->fileName();
 #endif
@@ -220,7 +220,7 @@ bool NativeStore::flush()
     bLost = false;
     for (auto it = hWritten.begin(); it != hWritten.end();) {
         const QString cApp = it.key();
-        const QString cPath = location(cApp);
+        const QString cPath = file(cApp);
         bool bKept = false;
         if (aRefused.contains(cApp)) {
             bKept = false;
@@ -265,6 +265,12 @@ std::unique_ptr<SettingsStore> NativeStore::twin() const
 
 QString NativeStore::location(const QString& cApp)
 {
+    const QString c = file(cApp);
+    return c.isEmpty() ? nativeStoreName() : c;
+}
+
+QString NativeStore::file(const QString& cApp) const
+{
     if (!cFile.isEmpty())
         return cFile;
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN) && !defined(Q_OS_WASM)
@@ -288,7 +294,7 @@ QString NativeStore::unusable(const QString& cApp)
         }
     }
 #if defined(Q_OS_UNIX) && !defined(Q_OS_WASM)
-    const QString cPath = location(cApp);
+    const QString cPath = file(cApp);
     struct stat st {};
     // stat follows links. A file that is not there yet, or a link that leads
     // nowhere, is left to the save, which makes the file.
@@ -323,7 +329,7 @@ bool NativeStore::lockForSave(const QString& cApp, int nWaitMs)
     hOpen.remove(cApp);
     hWritten.remove(cApp);
     unlock();
-    const QString cPath = location(cApp);
+    const QString cPath = file(cApp);
     if (cPath.isEmpty() || aRefused.contains(cApp))
         return true;
     // Something else may have taken the file's place since the start.

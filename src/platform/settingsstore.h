@@ -86,6 +86,10 @@ public:
     // the game's store, and reading it would cost its size many times over.
     static constexpr qint64 kMaxStoreBytes = 1024 * 1024;
 
+    // The file that holds the store of cApp; empty where the store is not a
+    // file (the registry, a browser's localStorage).
+    QString file(const QString& cApp) const;
+
 private:
     QSettings& settingsFor(const QString& cApp);
     bool writeFile(const QString& cApp, const QString& cPath, const QList<QPair<QString, QString>>& aValues);

@@ -10,6 +10,7 @@
 # expects the well to show, so a frame that disagrees with the game's rules
 # fails the test.
 import gzip
+import io
 import json
 import os
 import statistics
@@ -205,6 +206,20 @@ def test_pages(br, url):
         check(abs(g.r["x"] + g.r["width"] / 2 - vw / 2) <= 1, f"{page}: the window is not in the middle")
         check(p.eval("document.activeElement === document.getElementById('screen')"),
               f"{page}: the keyboard is not the game's at load")
+    # F10 and a tap of Alt reach the game: its menu bar takes the keys and
+    # shows it, and Escape gives them back.
+    g = Game(p)
+    p.click(g.r["x"] + 100, g.r["y"] + 300)
+    p.pump(0.3)
+    bar = {"x": g.r["x"], "y": g.r["y"], "width": g.r["width"], "height": g.menu}
+    plain = p.screenshot(bar)
+    for key in ("F10", "Alt"):
+        p.key(key)
+        p.pump(0.4)
+        check(p.screenshot(bar) != plain, f"{key} did not reach the game's menu bar")
+        p.key("Escape")
+        p.pump(0.4)
+        check(p.screenshot(bar) == plain, f"Escape after {key} did not leave the menu bar")
     # A browser without WebAssembly: the page says so, and loads nothing.
     p.call("Page.addScriptToEvaluateOnNewDocument", source="delete window.WebAssembly;")
     p.navigate(url + "index.html")
@@ -461,6 +476,36 @@ def test_figures(br, url, floor_url, folder, floor_folder):
     check(rows["game"]["key_to_frame_ms"] is not None, "no frame followed a key")
 
 
+def test_refused_store(br, url):
+    """A browser that keeps nothing for the page: said once, and the game plays on."""
+    p = br.new_page()
+    open_game(p, url + "index.html")
+    before = Game(p).store()
+    p.call("Page.addScriptToEvaluateOnNewDocument", source="""
+        Storage.prototype.setItem = function () { throw new DOMException("full", "QuotaExceededError"); };""")
+    open_game(p, url + "index.html")
+    g = Game(p)
+    p.pump(0.5)
+    # The notice stands over the window; OK takes it away.
+    check(g.shot().crop((0, g.menu, 486, 524)) != image(open_welcome_png(br, url)), "no notice was shown")
+    g.key("Enter")
+    p.pump(0.3)
+    p.click(g.r["x"] + 100, g.r["y"] + 300)
+    g.key("Enter")  # START
+    Player(g).falling()
+    check(g.store() == before, "the store changed although the browser refused it")
+
+
+def open_welcome_png(br, url):
+    p = br.new_page()
+    open_game(p, url + "index.html")
+    g = Game(p)
+    png = g.shot().crop((0, g.menu, 486, 524))
+    buf = io.BytesIO()
+    png.save(buf, "PNG")
+    return buf.getvalue()
+
+
 def main():
     folder, webframe, floor_folder = sys.argv[1], sys.argv[2], sys.argv[3]
     srv = Server(folder)
@@ -472,7 +517,8 @@ def main():
              ("exit and reload", lambda: test_exit_reload(br, srv.url)),
              ("two tabs", lambda: test_two_tabs(br, srv.url)),
              ("gravity", lambda: test_gravity(br, srv.url)),
-             ("figures", lambda: test_figures(br, srv.url, floor.url, folder, floor_folder))]
+             ("figures", lambda: test_figures(br, srv.url, floor.url, folder, floor_folder)),
+             ("refused store", lambda: test_refused_store(br, srv.url))]
     only = os.environ.get("KQ_WEB_ONLY")
     nRun = 0
     try:
