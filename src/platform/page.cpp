@@ -7,6 +7,16 @@ namespace platform {
 void preparePage()
 {}
 
+bool pageWaits()
+{
+    return false;
+}
+
+void handToWaitingPage(std::function<void()> f)
+{
+    f();
+}
+
 void fitPageToWindow(QWidget&)
 {}
 

@@ -18,6 +18,13 @@ namespace platform {
 // instead of holding the page.
 void preparePage();
 
+// True while the page waits for a small window's answer: a timer's tick
+// then goes to that window's loop to run (see page_wasm.cpp). Always false
+// on the desktop.
+bool pageWaits();
+// Runs f in the waiting window's loop, woken for it.
+void handToWaitingPage(std::function<void()> f);
+
 // Gives the canvas the main window's own size, so that the window is drawn
 // as designed, in the middle of the page and not stretched over it, and
 // gives the page the window's title. When the window closes, the page says

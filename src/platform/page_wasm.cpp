@@ -12,6 +12,14 @@
 // animation posts one), so the loop would run without ever waiting and hold
 // the page. The dispatcher here waits as well when what is pending is what
 // the last pass left undelivered.
+//
+// While a small window's loop waits, the browser still calls in for its
+// timers, and Qt runs them at once, on top of the waiting loop's stack put
+// aside. A tick that opened a second small window there (the name window of
+// a game that ends behind the about window) could not wait in its turn:
+// asyncify puts one stack aside at a time. The game's timers therefore hand
+// such a tick to the waiting loop (pageWaits()), which wakes and runs it on
+// its own stack, where a window it opens waits like the first.
 #include "platform/page.h"
 
 #include <QApplication>
@@ -26,11 +34,14 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 #include <qpa/qwindowsysteminterface.h>
+#include <vector>
 
 // Defined by Qt's event dispatcher for the browser: puts the stack aside
 // until the dispatcher is woken (a posted event, a timer, an input event).
 // False when a wait is already under way, which asyncify allows only once.
 bool qt_asyncify_suspend();
+// Takes the stack put aside up again; false when none is.
+bool qt_asyncify_resume();
 
 namespace platform {
 
@@ -100,18 +111,46 @@ const char* pageLeft(int, const void*, void*)
     return nullptr; // no question to the player: leaving is never refused
 }
 
+bool bWaiting = false; // the page waits in a small window's loop
+
+// Work handed to the waiting loop, and whether a wake is on its way.
+std::vector<std::function<void()>>& handedOver()
+{
+    static std::vector<std::function<void()>> a;
+    return a;
+}
+bool bWakeDue = false;
+
+// Wakes the waiting loop from a task of the browser's own, on an empty stack:
+// taken up from within a call of the program, the loop's stack would be laid
+// over the caller's.
+void wakeLater(void*)
+{
+    bWakeDue = false;
+    if (bWaiting)
+        qt_asyncify_resume();
+}
+
 class PageDispatcher final : public QEventDispatcherWasm {
 public:
     bool processEvents(QEventLoop::ProcessEventsFlags flags) override
     {
-        const bool bWait = flags.testFlag(QEventLoop::WaitForMoreEvents);
-        const qsizetype nPending = qGlobalPostedEventsCount();
-        if (!bWait || nPending == 0) {
+        // The application's own loop runs as the browser's; only the small
+        // windows' loops wait.
+        if (!flags.testFlag(QEventLoop::WaitForMoreEvents) || flags.testFlag(QEventLoop::ApplicationExec)) {
             nLeft = 0;
             return QEventDispatcherWasm::processEvents(flags);
         }
-        if (nPending == nLeft)
+        const qsizetype nPending = qGlobalPostedEventsCount();
+        if (nPending == 0 || nPending == nLeft) {
+            bWaiting = true;
             qt_asyncify_suspend();
+            bWaiting = false;
+            std::vector<std::function<void()>> aWork;
+            aWork.swap(handedOver());
+            for (const auto& f : aWork)
+                f();
+        }
         const bool bMore = QEventDispatcherWasm::processEvents(flags & ~QEventLoop::WaitForMoreEvents);
         nLeft = qGlobalPostedEventsCount();
         return bMore;
@@ -130,6 +169,20 @@ private:
 };
 
 } // namespace
+
+bool pageWaits()
+{
+    return bWaiting;
+}
+
+void handToWaitingPage(std::function<void()> f)
+{
+    handedOver().push_back(std::move(f));
+    if (!bWakeDue) {
+        bWakeDue = true;
+        emscripten_async_call(wakeLater, nullptr, 0);
+    }
+}
 
 void preparePage()
 {

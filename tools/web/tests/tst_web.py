@@ -355,6 +355,35 @@ def test_two_tabs(br, url):
     check({"Tab A", "Tab B", "Web Player"} <= names, f"both tabs' entries are not kept: {s}")
 
 
+def test_end_behind_about(br, url):
+    """A game that ends while the about window is open: the name window opens over it."""
+    p = br.new_page()
+    open_game(p, url + "index.html")
+    g = Game(p)
+    p.click(g.r["x"] + 100, g.r["y"] + 300)
+    g.key("Enter")
+    pl = Player(g)
+    while pl.lines == 0:
+        check(pl.pieces < 40, "no row cleared in 40 pieces")
+        pl.place()
+    # The well stacked high where the pieces enter, then the about window,
+    # behind which gravity goes on until the game ends.
+    end = time.monotonic() + 60
+    while max([r for _, r in g.well()], default=0) < 16:
+        check(time.monotonic() < end, "the well would not fill")
+        g.key("Down", times=4)
+        p.pump(0.1)
+    g.menu_item("h", "a")
+    p.pump(45)  # the last pieces fall at level 0's 870 ms a row, then the curtain
+    g.key("a", CTRL)
+    p.type_text("Behind About")
+    g.key("Enter")
+    p.pump(1.0)
+    s = g.store()
+    check("Behind About" in {s.get(f"List/N{i}") for i in range(1, 5)}, f"the entry is not in the store: {s}")
+    g.key("Escape")  # the about window
+
+
 TIMING_HOOK = """
 (() => {
   const real = window.setTimeout;
@@ -516,6 +545,7 @@ def main():
              ("a game by keys", lambda: test_game(br, srv.url)),
              ("exit and reload", lambda: test_exit_reload(br, srv.url)),
              ("two tabs", lambda: test_two_tabs(br, srv.url)),
+             ("end behind the about window", lambda: test_end_behind_about(br, srv.url)),
              ("gravity", lambda: test_gravity(br, srv.url)),
              ("figures", lambda: test_figures(br, srv.url, floor.url, folder, floor_folder)),
              ("refused store", lambda: test_refused_store(br, srv.url))]
