@@ -246,24 +246,32 @@ def test_welcome(br, url, webframe):
         check(out.startswith("identical"), f"{page}: the welcome frame differs from the Linux program's: {out}")
 
 
-def test_game(br, url):
-    p = br.new_page()
-    open_game(p, url + "index.html")
-    g = Game(p)
-    p.click(g.r["x"] + 100, g.r["y"] + 300)
-    # An empty table first, so that the game's score enters it: View > High
-    # Scores, Clear Scores, Yes, and OK.
+def clear_table(g):
+    """An empty table, so that a game's score enters it: View > High Scores,
+    Clear Scores, Yes, and OK."""
+    p = g.p
     g.menu_item("v", "h")
     g.key("c", ALT)
     p.pump(0.5)
     g.key("y", ALT)
     p.pump(0.5)
-    # The table's OK, by the mouse: the browser's platform gives the keyboard
-    # back to the main window when the question closes, not to the table.
-    p.click(g.r["x"] + 367, g.r["y"] + 378)
+    # The browser's platform gives the keyboard back to the main window when
+    # the question closes, not to the table: a click on the table, and its
+    # OK, the default button.
+    p.click(g.r["x"] + g.r["width"] / 2, g.r["y"] + g.r["height"] / 2)
+    p.pump(0.3)
+    g.key("Enter")
     p.pump(0.5)
     check(g.store().get("List/S1") == "0", f"the cleared table was not saved: {g.store()}")
 
+
+def test_game(br, url):
+    p = br.new_page()
+    open_game(p, url + "index.html")
+    g = Game(p)
+    p.click(g.r["x"] + 100, g.r["y"] + 300)
+    clear_table(g)
+    p.click(g.r["x"] + 100, g.r["y"] + 300)  # the keyboard back to the main window
     g.key("Enter")  # START
     pl = Player(g)
     paused = False
@@ -361,6 +369,8 @@ def test_end_behind_about(br, url):
     open_game(p, url + "index.html")
     g = Game(p)
     p.click(g.r["x"] + 100, g.r["y"] + 300)
+    clear_table(g)
+    p.click(g.r["x"] + 100, g.r["y"] + 300)
     g.key("Enter")
     pl = Player(g)
     while pl.lines == 0:
@@ -374,13 +384,17 @@ def test_end_behind_about(br, url):
         g.key("Down", times=4)
         p.pump(0.1)
     g.menu_item("h", "a")
-    p.pump(45)  # the last pieces fall at level 0's 870 ms a row, then the curtain
+    # The last pieces fall at level 0's 870 ms a row, then the curtain, then
+    # the name window, black, over the about window and the well.
+    wait_for("the name window over the about window", lambda: g.shot().getpixel((80, 355)) == (0, 0, 0), 150,
+             step=0.5)
+    p.pump(2.0)
     g.key("a", CTRL)
     p.type_text("Behind About")
     g.key("Enter")
     p.pump(1.0)
     s = g.store()
-    check("Behind About" in {s.get(f"List/N{i}") for i in range(1, 5)}, f"the entry is not in the store: {s}")
+    check(s.get("List/N1") == "Behind About", f"the entry is not in the store: {s}")
     g.key("Escape")  # the about window
 
 
