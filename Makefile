@@ -3,7 +3,7 @@
 # and runs every test headless. Each first installs what it needs and is
 # missing (tools/setup.sh): 'make run' what building and playing need, 'make
 # test' the test tools too.
-#   make run               the current build, kelvarin (1.2.1)
+#   make run               the current build, kelvarin
 #   make run BUILD=1.2     the earlier build, kelvarin-1.2
 # For developers (docs/DEVELOPING.md):
 #   make check             the debug build and the quick tests, in seconds
@@ -17,12 +17,12 @@
 #   make format            lay out the sources as .clang-format says
 SHELL := /bin/bash
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-BUILD ?= 1.2.1
 
 RELEASE_DIR := build/release
 TEST_DIR := build/debug
 ASAN_DIR := build/asan
 
+# BUILD=1.2 names the earlier build; anything else, or nothing, the current one.
 ifeq ($(BUILD),1.2)
 PROGRAM := kelvarin-1.2
 else
