@@ -158,12 +158,13 @@ WINDOWS_JOBS ?= $(JOBS)
 windows:
 	@tools/setup.sh windows
 	@cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@tools/quietbuild.sh $(RELEASE_DIR) $(JOBS) icons
+	@tools/quietbuild.sh $(RELEASE_DIR) $(JOBS) icons tst_welcome
 	@qt=$$(tools/windows/build-qt.sh $(WINDOWS_JOBS)) && \
 		cmake -S . -B $(WINDOWS_DIR) -DCMAKE_BUILD_TYPE=Release \
 			-DCMAKE_TOOLCHAIN_FILE=$$qt/lib/cmake/Qt6/qt.toolchain.cmake \
 			-DKQ_QT_LICENCES=$$qt/../licences \
-			-DKQ_HOST_ICONS=$(CURDIR)/$(RELEASE_DIR)/data/icons >/dev/null
+			-DKQ_HOST_ICONS=$(CURDIR)/$(RELEASE_DIR)/data/icons \
+			-DKQ_HOST_BUILD=$(CURDIR)/$(RELEASE_DIR) >/dev/null
 	@tools/quietbuild.sh $(WINDOWS_DIR) $(JOBS) installer
 
 test-windows: windows

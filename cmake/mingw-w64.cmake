@@ -31,3 +31,8 @@ endforeach()
 foreach(cLang C CXX)
     set(CMAKE_${cLang}_FLAGS_INIT "-ffile-prefix-map=${CMAKE_BINARY_DIR}/=")
 endforeach()
+
+# Qt packs its MIME database with gzip. CMake's own archiving would write the
+# time of the build into the gzip header inside Qt6Core.dll; Qt's Perl script
+# writes none.
+set(QT_AVOID_CMAKE_ARCHIVING_API ON)

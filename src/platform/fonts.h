@@ -7,11 +7,11 @@
 
 namespace fonts {
 
-// Where the system lacks "Arial Black", the faces that come with the game in
-// the folder "fonts" beside the program (the Windows build brings Inter and
-// Liberation Sans there) are loaded, once, and the application's fonts that
-// the system cannot show as named become Liberation Sans.
-// Called at start, and by arialBlack() before its first face.
+// The faces that come with the game in the folder "fonts" beside the program
+// (the Windows build brings Inter Black, Liberation Sans and DejaVu Sans
+// there, data/faces.txt) are loaded, once; the faces the system has of the
+// same names are still asked for first. Called at start, and by arialBlack()
+// before its first face.
 void bringOwnFaces();
 
 // Heavy face, bold, at a size in points (9.75, 14.25, 18, 26.25 ...).
