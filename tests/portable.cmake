@@ -2,7 +2,8 @@
 # The tests that need no Linux: one list for both systems. Linux runs each
 # headless under its group's label (tests/CMakeLists.txt); the Windows build
 # runs each under Wine on the platforms named after WINDOWS: offscreen, the
-# real windows platform on the tests' X server, or both
+# real windows platform on the tests' X server, or windows-<dpi>, the real
+# platform with the display set to that many dots an inch
 # (tools/windows/tests/CMakeLists.txt). Each file that includes this one
 # defines kq_portable_test first and adds what a test needs beyond its list
 # entry after it.
@@ -26,6 +27,9 @@ kq_portable_test(tst_frames quick WINDOWS offscreen SOURCES framecheck.cpp)
 kq_portable_test(tst_welcome quick WINDOWS offscreen)
 # The windows at device pixel ratio 2.
 kq_portable_test(tst_hidpi quick WINDOWS offscreen windows)
+# The well drawn in whole cells at the display's scale: 150 % on Linux, 100,
+# 150 and 200 % as Windows' display setting.
+kq_portable_test(tst_scale quick WINDOWS windows-96 windows-144 windows-192)
 # The random driver's events go to the window directly, whatever the
 # platform: once, offscreen, is enough.
 kq_portable_test(tst_driver slow WINDOWS offscreen

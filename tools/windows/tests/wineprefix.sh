@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The tests' Wine prefix and X server. 'start' makes the prefix afresh (some
-# 12 s) and starts an X server of its own for the windows platform with a
-# window manager (openbox) on it, their display number and process ids kept
-# beside the prefix; 'end' ends the prefix's Wine server, with every program
+# 12 s) and starts an X server of its own for the windows platform, large
+# enough for the game at 200 %, with a window manager (openbox) on it, their
+# display number and process ids kept beside the prefix; 'end' ends the prefix's Wine server, with every program
 # still running in it, then the window manager and the X server by their
 # process ids.
 #   wineprefix.sh start|end <prefix>
@@ -28,7 +28,7 @@ start)
     rm -rf "$WINEPREFIX"
     mkdir -p "$(dirname "$WINEPREFIX")"
     : >"$display"
-    setsid Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display" >/dev/null 2>&1 &
+    setsid Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$display" >/dev/null 2>&1 &
     echo $! >"$pid"
     for _ in $(seq 100); do [ -s "$display" ] && break; sleep 0.1; done
     [ -s "$display" ] || { echo "wineprefix: the X server did not start" >&2; exit 1; }
