@@ -3,12 +3,15 @@
 // drawn with the faces the system has or the game brings. The Linux build
 // writes its picture (KQ_WELCOME_SAVE names the file); the Windows build,
 // which brings Inter, Liberation Sans and DejaVu Sans where Windows lacks the
-// rules' faces, is held to it pixel for pixel (KQ_WELCOME_PICTURE), and the
-// figures of any difference are printed.
+// rules' faces, is held to it pixel for pixel (KQ_WELCOME_PICTURE), offscreen
+// and on the windows platform with the font engine the programs choose, and
+// the figures of any difference are printed.
 #include "gamefixture.h"
 
 #include "game/run.h"
+#include "platform/fontengine.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QMenuBar>
 #include <QTest>
@@ -77,5 +80,17 @@ void TestWelcome::sameAsLinux()
         QVERIFY2(p.nFar == 0, p.cName);
 }
 
-QTEST_MAIN(TestWelcome)
+int main(int argc, char* argv[])
+{
+    // On the windows platform the programs choose their font engine before
+    // their application object: so does the test.
+    if (qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("windows")) {
+        qunsetenv("QT_QPA_PLATFORM");
+        platform::chooseFontEngine(argc, argv);
+    }
+    QApplication app(argc, argv);
+    TestWelcome t;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&t, argc, argv);
+}
 #include "tst_welcome.moc"

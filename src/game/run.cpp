@@ -9,6 +9,7 @@
 #include "platform/commandline.h"
 #include "platform/display.h"
 #include "platform/environment.h"
+#include "platform/fontengine.h"
 #include "platform/fonts.h"
 #include "platform/look.h"
 #include "platform/messages.h"
@@ -91,6 +92,7 @@ int run(int argc, char* argv[], const Build& build)
     if (nAnswered >= 0)
         return nAnswered;
 
+    platform::chooseFontEngine(argc, argv);
     platform::DisplayOpening opening(argc, argv);
     QApplication app(argc, argv);
     opening.opened();
