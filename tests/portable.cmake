@@ -33,5 +33,5 @@ kq_portable_test(tst_scale quick WINDOWS windows-96 windows-144 windows-192)
 # The random driver's events go to the window directly, whatever the
 # platform: once, offscreen, is enough.
 kq_portable_test(tst_driver slow WINDOWS offscreen
-                 SOURCES framecheck.cpp driver/driver.cpp driver/events.cpp driver/session.cpp driver/model.cpp
-                         driver/invariants.cpp)
+                 SOURCES framecheck.cpp driver/driver.cpp driver/events.cpp driver/session.cpp driver/draw.cpp
+                         driver/modals.cpp driver/model.cpp driver/invariants.cpp)
