@@ -165,7 +165,7 @@ WINDOWS_JOBS ?= $(JOBS)
 windows:
 	@tools/setup.sh windows
 	@$(call configure,RELEASE)
-	@tools/quietbuild.sh $(RELEASE_DIR) $(JOBS) icons tst_welcome
+	@tools/quietbuild.sh $(RELEASE_DIR) $(JOBS) icons tst_faces
 	@qt=$$(tools/windows/build-qt.sh $(WINDOWS_JOBS)) && \
 		cmake -S . -B $(WINDOWS_DIR) -DCMAKE_BUILD_TYPE=Release \
 			-DCMAKE_TOOLCHAIN_FILE=$$qt/lib/cmake/Qt6/qt.toolchain.cmake \

@@ -23,8 +23,9 @@ kq_portable_test(tst_keytable quick WINDOWS offscreen)
 # What the screen holds, against a picture of the game's state: it reads the
 # offscreen platform's backing store.
 kq_portable_test(tst_frames quick WINDOWS offscreen SOURCES framecheck.cpp)
-# The window as first seen: the picture the Windows build is held to.
-kq_portable_test(tst_welcome quick WINDOWS offscreen windows)
+# The windows' texts in the faces the game finds or brings: the pictures the
+# Windows build is held to.
+kq_portable_test(tst_faces quick WINDOWS offscreen windows)
 # The windows at device pixel ratio 2.
 kq_portable_test(tst_hidpi quick WINDOWS offscreen windows)
 # The well drawn in whole cells at the display's scale: 150 % on Linux, 100,
