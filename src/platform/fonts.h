@@ -9,9 +9,10 @@ namespace fonts {
 
 // The faces that come with the game in the folder "fonts" beside the program
 // (the Windows build brings Inter Black, Liberation Sans and DejaVu Sans
-// there, data/faces.txt) are loaded, once; the faces the system has of the
-// same names are still asked for first. Called at start, and by arialBlack()
-// before its first face.
+// there, data/faces.txt) are loaded, once, whatever the system has: the
+// plain face is DejaVu Sans there, and arialBlack() still takes "Arial Black"
+// first where it is installed. Called at start, and by arialBlack() before
+// its first face.
 void bringOwnFaces();
 
 // Heavy face, bold, at a size in points (9.75, 14.25, 18, 26.25 ...).
