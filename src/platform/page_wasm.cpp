@@ -67,30 +67,6 @@ EM_JS(void, kq_page_ended, (), {
         window.kqEnded();
 });
 
-// The browser draws the faces with FreeType's full hinting unless a font
-// asks otherwise; Linux draws them with fontconfig's slight hinting, which
-// is vertical hinting. Every widget's font asks for that, so that the texts
-// are the same pixels as on Linux.
-void hintAsLinux(QWidget* w)
-{
-    QFont f = w->font();
-    if (f.hintingPreference() == QFont::PreferVerticalHinting && f.resolveMask() & QFont::HintingPreferenceResolved)
-        return;
-    f.setHintingPreference(QFont::PreferVerticalHinting);
-    w->setFont(f);
-}
-
-class Hinting final : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::Polish && o->isWidgetType())
-            hintAsLinux(static_cast<QWidget*>(o));
-        return false;
-    }
-};
-
 std::function<void()>& pageSave()
 {
     static std::function<void()> f;
@@ -191,10 +167,6 @@ void preparePage()
 
 void fitPageToWindow(QWidget& w)
 {
-    qApp->installEventFilter(new Hinting(qApp));
-    const QWidgetList aAll = QApplication::allWidgets();
-    for (QWidget* c : aAll)
-        hintAsLinux(c);
     QObject::connect(qApp, &QGuiApplication::lastWindowClosed, qApp, [] { kq_page_ended(); });
     const QSize s = w.size();
     kq_fit_canvas(s.width(), s.height(), w.windowTitle().toUtf8().constData());

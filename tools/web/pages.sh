@@ -4,7 +4,7 @@
 # kelvarin-1.2.html for build 1.2, each linking to the other, with the
 # programs, Qt's loader and the licences. Any static web server serves it
 # as it is: it needs no headers of its own.
-# Usage: pages.sh <folder> <Qt prefix> <Qt's licences> <programs' folder>
+# Usage: pages.sh <folder> <Qt prefix> <Qt's licences> <programs' folder> <faces list>
 #        pages.sh --floor <folder> <Qt prefix> <program's folder>
 #   (the test's floor, the least Qt window, on a page of the same kind)
 set -euo pipefail
@@ -19,6 +19,7 @@ out="$1"
 qt="$2"
 qtlicences="$3"
 bin="$4"
+faces="${5:-}"
 
 mkdir -p "$out/licences"
 cp "$qt/plugins/platforms/qtloader.js" "$out/"
@@ -44,9 +45,17 @@ if [ -n "$qtlicences" ]; then
     cp "$qtlicences/LGPL-3.0-only.txt" "$qtlicences/GPL-3.0-only.txt" "$out/licences/"
     cp "$qtlicences/copyright" "$out/licences/Qt-copyright.txt"
 fi
-cp /usr/share/doc/fonts-inter/copyright "$out/licences/Inter-LICENCE.txt"
-cp /usr/share/doc/fonts-liberation2/copyright "$out/licences/Liberation-LICENCE.txt"
-cat >"$out/licences/index.html" <<'HTML'
+# Each family's licence once, named for the family (data/faces.txt).
+items=""
+seen=" "
+while read -r file family licence; do
+    case "$file" in "" | "#"*) continue ;; esac
+    case "$seen" in *" $family "*) continue ;; esac
+    seen="$seen$family "
+    cp "$licence" "$out/licences/$family-LICENCE.txt"
+    items="$items<li>The face $family, under the licence in <a href=\"$family-LICENCE.txt\">$family-LICENCE.txt</a>.</li>"
+done <"$faces"
+cat >"$out/licences/index.html" <<HTML
 <!doctype html>
 <html lang="en"><head><meta charset="utf-8"><title>Kelvarin QX: licences</title></head>
 <body>
@@ -56,9 +65,7 @@ cat >"$out/licences/index.html" <<'HTML'
 <li>Qt 6.4.2 (qtbase), linked in, under the GNU LGPL 3:
   <a href="LGPL-3.0-only.txt">LGPL-3.0-only.txt</a>, <a href="GPL-3.0-only.txt">GPL-3.0-only.txt</a>,
   <a href="Qt-copyright.txt">Qt-copyright.txt</a>. Its source is Debian's qt6-base 6.4.2.</li>
-<li>The face Inter Black, under the SIL Open Font License 1.1: <a href="Inter-LICENCE.txt">Inter-LICENCE.txt</a>.</li>
-<li>The faces Liberation Sans Regular and Bold, under the SIL Open Font License 1.1:
-  <a href="Liberation-LICENCE.txt">Liberation-LICENCE.txt</a>.</li>
+$items
 </ul>
 <p><a href="../index.html">Back to the game</a></p>
 </body></html>
