@@ -246,6 +246,19 @@ def test_welcome(br, url, webframe):
         check(out.startswith("identical"), f"{page}: the welcome frame differs from the Linux program's: {out}")
 
 
+def start_game(g):
+    """START, by Enter on the main window, until a piece falls."""
+    for _ in range(3):
+        g.p.click(g.r["x"] + 100, g.r["y"] + 300)  # the keyboard to the main window
+        g.key("Enter")
+        try:
+            Player(g).falling(timeout=3)
+            return
+        except Failure:
+            pass
+    raise Failure("START did not start a game")
+
+
 def clear_table(g):
     """An empty table, so that a game's score enters it: View > High Scores,
     Clear Scores, Yes, and OK."""
@@ -271,8 +284,7 @@ def test_game(br, url):
     g = Game(p)
     p.click(g.r["x"] + 100, g.r["y"] + 300)
     clear_table(g)
-    p.click(g.r["x"] + 100, g.r["y"] + 300)  # the keyboard back to the main window
-    g.key("Enter")  # START
+    start_game(g)
     pl = Player(g)
     paused = False
     while pl.lines == 0:
@@ -370,8 +382,7 @@ def test_end_behind_about(br, url):
     g = Game(p)
     p.click(g.r["x"] + 100, g.r["y"] + 300)
     clear_table(g)
-    p.click(g.r["x"] + 100, g.r["y"] + 300)
-    g.key("Enter")
+    start_game(g)
     pl = Player(g)
     while pl.lines == 0:
         check(pl.pieces < 40, "no row cleared in 40 pieces")
@@ -389,11 +400,14 @@ def test_end_behind_about(br, url):
     wait_for("the name window over the about window", lambda: g.shot().getpixel((80, 355)) == (0, 0, 0), 150,
              step=0.5)
     p.pump(2.0)
-    g.key("a", CTRL)
-    p.type_text("Behind About")
-    g.key("Enter")
-    p.pump(1.0)
-    s = g.store()
+    for _ in range(2):  # the name window takes the keyboard once it is active
+        g.key("a", CTRL)
+        p.type_text("Behind About")
+        g.key("Enter")
+        p.pump(1.0)
+        s = g.store()
+        if s.get("List/N1") == "Behind About":
+            break
     check(s.get("List/N1") == "Behind About", f"the entry is not in the store: {s}")
     g.key("Escape")  # the about window
 
