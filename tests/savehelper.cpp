@@ -21,13 +21,13 @@
 #include "game/run.h"
 #include "platform/notice.h"
 #include "platform/random.h"
-#include "platform/settingsstore.h"
 #include "platform/signals.h"
 #include "savevalues.h"
 #include "scores/frmlevel.h"
 #include "scores/frmscore.h"
 #include "scores/frmscorename.h"
 #include "scores/util.h"
+#include "store/settingsstore.h"
 #include "storeplay.h"
 
 #include <QApplication>
@@ -204,7 +204,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     qInstallMessageHandler(quiet);
     const QString cMode = QString::fromLocal8Bit(argv[1]);
-    platform::NativeStore store(QString::fromLocal8Bit(argv[2]));
+    store::NativeStore store(QString::fromLocal8Bit(argv[2]));
     platform::ScriptedRandom rnd = platform::ScriptedRandom::ofTypes({2});
     util::setRandomSource(&rnd);
 

@@ -5,7 +5,7 @@
 // enough to be cut in the middle.
 #pragma once
 
-#include "platform/settingsstore.h"
+#include "store/settingsstore.h"
 
 #include <QString>
 #include <QStringList>
@@ -33,13 +33,13 @@ inline QStringList newValues()
             "25243", "10370", "7200"};
 }
 
-inline void write(platform::SettingsStore& store, const QStringList& aValues)
+inline void write(store::SettingsStore& store, const QStringList& aValues)
 {
     for (qsizetype i = 0; i < kKeys.size(); ++i)
         store.write(kApp, kKeys[i].section(QLatin1Char('/'), 0, 0), kKeys[i].section(QLatin1Char('/'), 1), aValues[i]);
 }
 
-inline QStringList read(platform::SettingsStore& store)
+inline QStringList read(store::SettingsStore& store)
 {
     QStringList a;
     for (const QString& k : kKeys)

@@ -46,7 +46,7 @@ QList<QMessageBox*> notices()
     return a;
 }
 
-void seed(platform::MemoryStore& s, const QString& key, const QString& value)
+void seed(store::MemoryStore& s, const QString& key, const QString& value)
 {
     const QString section = key.section(QLatin1Char('/'), 0, 0);
     s.write(kApp, section, key.section(QLatin1Char('/'), 1), value);
@@ -54,7 +54,7 @@ void seed(platform::MemoryStore& s, const QString& key, const QString& value)
 
 // A store as the first run leaves it, with some values replaced; a null
 // value removes the key.
-void storeWith(platform::MemoryStore& s, const QList<QPair<QString, QString>>& aChanges)
+void storeWith(store::MemoryStore& s, const QList<QPair<QString, QString>>& aChanges)
 {
     const QList<QPair<QString, QString>> aBase {{"Startup/First", "No"},
                                                 {"Startup/Level", "0"},
@@ -137,7 +137,7 @@ void TestSettings::firstRunCheck()
 {
     QFETCH(QString, first);
     QFETCH(bool, reseeded);
-    platform::MemoryStore s;
+    store::MemoryStore s;
     storeWith(s, {{"Startup/First", first}, {"Startup/Level", "9"}, {"List/N1", "Mira"}, {"Startup/Pre", "False"}});
     if (first.isNull())
         s.remove(kApp, kStartup, "First");
@@ -154,7 +154,7 @@ void TestSettings::firstRunCheck()
 
 void TestSettings::storedValuesAreShown()
 {
-    platform::MemoryStore s;
+    store::MemoryStore s;
     storeWith(s, {{"Startup/Level", "12"}, {"Startup/Flash", "False"}, {"Startup/Name", "A&B"}, {"List/S4", "0"}});
     platform::ScriptedRandom rnd({0.1});
     util::setRandomSource(&rnd);
@@ -241,7 +241,7 @@ void TestSettings::badValues()
     QFETCH(QString, key);
     QFETCH(QString, stored);
     QFETCH(QString, expected);
-    platform::MemoryStore s;
+    store::MemoryStore s;
     storeWith(s, {{key, stored}});
     platform::ScriptedRandom rnd({0.1});
     util::setRandomSource(&rnd);
@@ -308,7 +308,7 @@ void TestSettings::unchangedRunLeavesTheFileAsItWas()
     platform::ScriptedRandom rnd({0.1});
     util::setRandomSource(&rnd);
     {
-        platform::NativeStore s(file);
+        store::NativeStore s(file);
         game::Form1 w(game::kBuild121, s);
         util::cPlayerName = "Name with = & ; and spaces  ";
         util::aScores[3] = {"Ünïcødé", "007200"};
@@ -319,7 +319,7 @@ void TestSettings::unchangedRunLeavesTheFileAsItWas()
     const QByteArray before = f.readAll();
     f.close();
     {
-        platform::NativeStore s(file);
+        store::NativeStore s(file);
         game::Form1 w(game::kBuild121, s);
         QCOMPARE(util::cPlayerName, QString("Name with = & ; and spaces  "));
         QCOMPARE(util::aScores[3].cName, QString("Ünïcødé"));
@@ -338,7 +338,7 @@ void TestSettings::unwritableStoreIsReported()
     QFile blocker(dir.filePath("blocker"));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    platform::NativeStore s(dir.filePath("blocker/Kelvarin_QX1.conf"));
+    store::NativeStore s(dir.filePath("blocker/Kelvarin_QX1.conf"));
     s.write(kApp, kStartup, "Level", "3");
     QVERIFY(!s.flush());
 }
@@ -459,13 +459,13 @@ void TestSettings::mergeValues()
     QFETCH(QString, expected);
     // Each value goes through the store's texts, as a save writes them.
     auto kept = [&](const QString& cValue) {
-        platform::MemoryStore s;
+        store::MemoryStore s;
         storeWith(s, {{"Startup/" + key, cValue}});
         return scores::readKept(s);
     };
     scores::Changes c;
     c.kBase = kept(base);
-    platform::MemoryStore out;
+    store::MemoryStore out;
     scores::writeKept(out, scores::merged(kept(stored), kept(now), c, {true}));
     QCOMPARE(out.read(kApp, kStartup, key), expected);
 }
@@ -484,7 +484,7 @@ void TestSettings::failedSaveNoticedOnce()
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     const QString file = dir.filePath("blocker/Kelvarin_QX1.conf");
-    platform::NativeStore s(file);
+    store::NativeStore s(file);
     platform::ScriptedRandom rnd({0.1});
     util::setRandomSource(&rnd);
     {

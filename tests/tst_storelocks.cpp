@@ -8,8 +8,8 @@
 // The game keeps playing: while a save waits or is slow, the event loop of
 // each copy never stops turning for longer than a frame (16.7 ms), so a key
 // pressed then is handled and painted within that frame.
-#include "platform/settingsstore.h"
 #include "savevalues.h"
+#include "store/settingsstore.h"
 #include "storecopy.h"
 
 #include <QDir>
@@ -38,13 +38,13 @@ QStringList buildArgs(const QString& cBuild)
 
 QString valueOf(const QString& cFile, const QString& cKey)
 {
-    platform::NativeStore s(cFile);
+    store::NativeStore s(cFile);
     return savevalues::read(s).value(savevalues::kKeys.indexOf(cKey));
 }
 
 QString tableOf(const QString& cFile)
 {
-    platform::NativeStore s(cFile);
+    store::NativeStore s(cFile);
     const QStringList a = savevalues::read(s);
     QStringList aRows;
     for (int k = 1; k <= 4; ++k)
@@ -54,7 +54,7 @@ QString tableOf(const QString& cFile)
 
 bool putOld(const QString& cFile)
 {
-    platform::NativeStore s(cFile);
+    store::NativeStore s(cFile);
     savevalues::write(s, savevalues::oldValues());
     return s.flush();
 }
@@ -283,7 +283,7 @@ void TestStoreLocks::signalDuringSlowSave()
     QCOMPARE(g.p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(g.p.exitCode(), 128 + SIGTERM);
     QVERIFY2(nEnd < 3000, qPrintable(QString::number(nEnd)));
-    platform::NativeStore s(cFile);
+    store::NativeStore s(cFile);
     const QStringList aGot = savevalues::read(s);
     QStringList aNew = savevalues::oldValues();
     aNew[2] = QStringLiteral("False");
@@ -335,7 +335,7 @@ void TestStoreLocks::stoppedHolder()
         // Then the lock is had, from a dead holder at once, from a live one
         // once it has held it past the stale time.
         if (takenOver)
-            QVERIFY(h.age(platform::NativeStore::kStaleLockMs + 500));
+            QVERIFY(h.age(store::NativeStore::kStaleLockMs + 500));
         else
             h.end();
         QVERIFY2(becomes(cFile, QStringLiteral("Startup/Flash"), QStringLiteral("False"), 3000),
@@ -421,7 +421,7 @@ void TestStoreLocks::signalDuringStart()
             ++nBeforeWindow;
             continue;
         }
-        platform::NativeStore s(cFile);
+        store::NativeStore s(cFile);
         const QStringList aGot = savevalues::read(s);
         QCOMPARE(aGot, savevalues::oldValues());
     }

@@ -5,8 +5,8 @@
 // value comes back from the file byte for byte, and a store that cannot be
 // written is reported on standard error.
 #include "platform/random.h"
-#include "platform/settingsstore.h"
 #include "scores/util.h"
+#include "store/settingsstore.h"
 #include "storeplay.h"
 
 #include <QDir>
@@ -65,7 +65,7 @@ Edited fileWith(const QList<QPair<QString, QByteArray>>& aChanges)
 // Every value of the game's keys as the store reads them.
 QStringList valuesOf(const QString& cFile)
 {
-    platform::NativeStore s(cFile);
+    store::NativeStore s(cFile);
     QStringList a;
     for (const QString& k : kKeys)
         a << s.read(kApp, k.section(QLatin1Char('/'), 0, 0), k.section(QLatin1Char('/'), 1));
@@ -266,7 +266,7 @@ void TestStores::editedFile()
     QByteArray cErrors;
     bool bFlushed = false;
     {
-        platform::NativeStore store(cFile);
+        store::NativeStore store(cFile);
         game::Form1 w(game::kBuild121, store);
         QCOMPARE(QString::number(util::nStartLevel), level);
         QCOMPARE(QString::fromLatin1(w.nUserFlash ? "True" : "False"), flash);

@@ -38,9 +38,11 @@ class CommandButton;
 class Counter;
 class FrameBox;
 class KeyPreview;
-class SettingsStore;
 class Shape;
 } // namespace platform
+namespace store {
+class SettingsStore;
+}
 namespace pieces {
 class PieceSprite;
 }
@@ -63,7 +65,7 @@ class Form1 : public QMainWindow {
 public:
     // Creating the window is the program's start-up: it loads the settings
     // from the store (seeding it on the first run) and shows the welcome frame.
-    Form1(const Build& build, platform::SettingsStore& store, QWidget* parent = nullptr);
+    Form1(const Build& build, store::SettingsStore& store, QWidget* parent = nullptr);
     ~Form1() override;
 
     // ---- Game state ------------------------------------------------------
@@ -229,7 +231,7 @@ private:
     void noticeStore(const QString& cText);
 
     const Build& bBuild;
-    platform::SettingsStore& sStore;
+    store::SettingsStore& sStore;
     platform::KeyPreview* pKeyPreview;
     QPointer<scores::frmScore> pScore;
     bool bNameEntryOpen = false;

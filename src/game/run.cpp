@@ -11,9 +11,9 @@
 #include "platform/fonts.h"
 #include "platform/look.h"
 #include "platform/messages.h"
-#include "platform/settingsstore.h"
 #include "platform/signals.h"
 #include "scores/settings.h"
+#include "store/settingsstore.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -66,7 +66,7 @@ platform::ProgramText commandLineText(const Build& build)
                               "  QT_QPA_PLATFORM   the platform Qt draws with, instead: xcb, wayland, ...\n"
                               "  XDG_CONFIG_HOME   the folder of the settings file (~/.config when unset)\n")
             .arg(QString::fromLatin1(kBuild121.cProgram), QString::fromLatin1(kBuild12.cProgram),
-                 platform::nativeStorePlace(scores::kApp));
+                 store::nativeStorePlace(scores::kApp));
     };
     return {cProgram, cVersion, cAbout, fMore};
 }
@@ -99,7 +99,7 @@ int run(int argc, char* argv[], const Build& build)
     applyLook();
     fonts::bringOwnFaces();
 
-    platform::NativeStore store;
+    store::NativeStore store;
     Form1 w(build, store);
     w.adjustSize();
     if (QScreen* s = QGuiApplication::primaryScreen())

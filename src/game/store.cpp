@@ -14,10 +14,10 @@
 #include "platform/accessibility.h"
 #include "platform/messages.h"
 #include "platform/notice.h"
-#include "platform/settingsstore.h"
 #include "scores/keeping.h"
 #include "scores/settings.h"
 #include "scores/util.h"
+#include "store/settingsstore.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 // The merge of one window's changes into the store's values.
 #include "scores/keeping.h"
 
-#include "platform/settingsstore.h"
+#include "store/settingsstore.h"
 
 namespace scores {
 
@@ -29,7 +29,7 @@ Kept merged(const Kept& kStored, const Kept& kNow, const Changes& c, EntryRule r
     return k;
 }
 
-SaveResult saveMerged(platform::SettingsStore& store, const Kept& kNow, const Changes& c, EntryRule rule, int nWaitMs,
+SaveResult saveMerged(store::SettingsStore& store, const Kept& kNow, const Changes& c, EntryRule rule, int nWaitMs,
                       bool bWithoutLock)
 {
     SaveResult r;

@@ -13,7 +13,7 @@
 
 #include <vector>
 
-namespace platform {
+namespace store {
 class SettingsStore;
 }
 
@@ -48,7 +48,7 @@ struct SaveResult {
 // asks for a first run when c.bSeed says the window began with one, is taken
 // to hold kBase, and gets "First" = "No", so that the next start does not
 // take it for a first run.
-SaveResult saveMerged(platform::SettingsStore& store, const Kept& kNow, const Changes& c, EntryRule rule,
-                      int nWaitMs = 0, bool bWithoutLock = false);
+SaveResult saveMerged(store::SettingsStore& store, const Kept& kNow, const Changes& c, EntryRule rule, int nWaitMs = 0,
+                      bool bWithoutLock = false);
 
 } // namespace scores

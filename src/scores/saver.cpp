@@ -3,8 +3,8 @@
 #include "scores/saver.h"
 
 #include "platform/messages.h"
-#include "platform/settingsstore.h"
 #include "scores/settings.h"
+#include "store/settingsstore.h"
 
 #include <QMetaObject>
 #include <QObject>
@@ -43,16 +43,16 @@ struct Saver::Shared {
     Clock::time_point tLockDeadline;
     std::uint64_t nWritten = 0; // the last save written
     End eLast;                  // how the last save that ended ended
-    std::unique_ptr<platform::SettingsStore> pTwin;
+    std::unique_ptr<store::SettingsStore> pTwin;
     std::thread worker;
 };
 
-Saver::Saver(platform::SettingsStore& store, EntryRule rule, QObject* pContext, Done fDoneGiven)
+Saver::Saver(store::SettingsStore& store, EntryRule rule, QObject* pContext, Done fDoneGiven)
     : sStore(store)
     , rRule(rule)
     , fDone(std::move(fDoneGiven))
 {
-    std::unique_ptr<platform::SettingsStore> pTwin = store.twin();
+    std::unique_ptr<store::SettingsStore> pTwin = store.twin();
     if (!pTwin)
         return;
     pShared = std::make_shared<Shared>();

@@ -18,7 +18,7 @@
 
 class QObject;
 
-namespace platform {
+namespace store {
 class SettingsStore;
 }
 
@@ -37,7 +37,7 @@ public:
     // Calls fDone on the thread of pContext, the event thread, for each save
     // that has ended, written or failed; never for one that is still waiting.
     using Done = std::function<void(const SaveJob&, const SaveResult&)>;
-    Saver(platform::SettingsStore& store, EntryRule rule, QObject* pContext, Done fDone);
+    Saver(store::SettingsStore& store, EntryRule rule, QObject* pContext, Done fDone);
     // Ends as end(), settle() and stop() do, if stop() has not been called.
     ~Saver();
     Saver(const Saver&) = delete;
@@ -70,7 +70,7 @@ public:
 private:
     struct Shared;
     std::shared_ptr<Shared> pShared;
-    platform::SettingsStore& sStore;
+    store::SettingsStore& sStore;
     EntryRule rRule;
     Done fDone;
     bool bStopped = false;

@@ -15,7 +15,7 @@
 #include <array>
 #include <cstdint>
 
-namespace platform {
+namespace store {
 class SettingsStore;
 }
 
@@ -50,11 +50,11 @@ QString optionText(bool bOn);
 Kept firstRunValues();
 
 // Whether the store asks for a first run: "First" empty or exactly "Yes".
-bool isFirstRun(platform::SettingsStore& store);
+bool isFirstRun(store::SettingsStore& store);
 // Every kept value as the store holds it now, read by the rule above.
-Kept readKept(platform::SettingsStore& store);
+Kept readKept(store::SettingsStore& store);
 // Writes every kept value except "First", in the store's order: Level,
 // Flash, Pre, Name, N1-N4, S1-S4. A score is written as its text.
-void writeKept(platform::SettingsStore& store, const Kept& k);
+void writeKept(store::SettingsStore& store, const Kept& k);
 
 } // namespace scores

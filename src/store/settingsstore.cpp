@@ -6,11 +6,11 @@
 // form, but never writes the store itself: its sync() waits without any
 // bound for "<file>.lock". The file is replaced through QSaveFile instead,
 // under the game's lock and that one, each taken with a bounded wait.
-#include "platform/settingsstore.h"
+#include "store/settingsstore.h"
 
 #include "platform/messages.h"
-#include "platform/nativesettings.h"
-#include "platform/storelock.h"
+#include "store/nativesettings.h"
+#include "store/storelock.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,7 +28,7 @@
 #include <sys/stat.h>
 #endif
 
-namespace platform {
+namespace store {
 
 NativeStore::NativeStore() = default;
 
@@ -148,7 +148,7 @@ void NativeStore::write(const QString& cApp, const QString& cSection, const QStr
 void NativeStore::fail(const QString& cPath, const QString& cWhy)
 {
     cFailure = cWhy;
-    tellError(QStringLiteral("could not save the settings to %1: %2").arg(cPath, cWhy));
+    platform::tellError(QStringLiteral("could not save the settings to %1: %2").arg(cPath, cWhy));
 }
 
 bool NativeStore::writeFile(const QString& cApp, const QString& cPath, const QList<QPair<QString, QString>>& aValues)
@@ -373,4 +373,4 @@ void MemoryStore::remove(const QString& cApp, const QString& cSection, const QSt
     hValues.remove(path(cApp, cSection, cKey));
 }
 
-} // namespace platform
+} // namespace store

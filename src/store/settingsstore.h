@@ -17,7 +17,7 @@
 
 class QSettings;
 
-namespace platform {
+namespace store {
 
 class StoreLock;
 
@@ -133,4 +133,4 @@ private:
     QStringList aWrites;
 };
 
-} // namespace platform
+} // namespace store

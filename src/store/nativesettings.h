@@ -8,7 +8,7 @@
 
 class QSettings;
 
-namespace platform {
+namespace store {
 
 // The host's native store of cApp. On Linux $XDG_CONFIG_HOME/<cApp>.conf with
 // a group for each section; on Windows the registry key
@@ -16,4 +16,4 @@ namespace platform {
 // string value for each key.
 std::shared_ptr<QSettings> openNativeSettings(const QString& cApp);
 
-} // namespace platform
+} // namespace store

@@ -12,7 +12,7 @@
 
 #include <QString>
 
-namespace platform {
+namespace store {
 
 class StoreLock {
 public:
@@ -41,4 +41,4 @@ private:
     int nFd = -1;
 };
 
-} // namespace platform
+} // namespace store
