@@ -27,7 +27,7 @@
 #include "game/run.h"
 #include "platform/random.h"
 #include "scores/util.h"
-#include "store/settingsstore.h"
+#include "store/memorystore.h"
 
 #include <QKeyEvent>
 #include <memory>

@@ -15,7 +15,7 @@
 #include "platform/twips.h"
 #include "platform/widgets.h"
 #include "scores/util.h"
-#include "store/settingsstore.h"
+#include "store/memorystore.h"
 
 #include <QAction>
 #include <QLabel>

@@ -27,7 +27,7 @@
 #include "scores/frmscore.h"
 #include "scores/frmscorename.h"
 #include "scores/util.h"
-#include "store/settingsstore.h"
+#include "store/nativestore.h"
 #include "storeplay.h"
 
 #include <QApplication>
@@ -211,7 +211,6 @@ int main(int argc, char* argv[])
     if (cMode == QLatin1String("loop")) {
         for (bool bNew = true;; bNew = !bNew) {
             savevalues::write(store, bNew ? savevalues::newValues() : savevalues::oldValues());
-            store.flush();
             static bool bSaid = false;
             if (!bSaid) {
                 say(QStringLiteral("saving"));
@@ -281,9 +280,9 @@ int main(int argc, char* argv[])
     if (argc > 3 && std::strcmp(argv[3], "play") == 0)
         say(QStringLiteral("entered=%1").arg(storeplay::playToHighScoreCheck(w, QStringLiteral("Nobody")) ? 1 : 0));
     w.close();
-    // A store that was not to be used says so at its flush.
+    // A store that was not to be used was never written.
     const bool bWritten = w.finishSaving(false).bWritten;
-    say(QStringLiteral("saved=%1").arg(bWritten && store.flush() ? 1 : 0));
+    say(QStringLiteral("saved=%1").arg(bWritten && store.unusable(scores::kApp).isEmpty() ? 1 : 0));
     util::setRandomSource(nullptr);
     return 0;
 }

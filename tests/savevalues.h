@@ -5,11 +5,12 @@
 // enough to be cut in the middle.
 #pragma once
 
-#include "store/settingsstore.h"
+#include "store/store.h"
 
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <memory>
 
 namespace savevalues {
 
@@ -33,13 +34,19 @@ inline QStringList newValues()
             "25243", "10370", "7200"};
 }
 
-inline void write(store::SettingsStore& store, const QStringList& aValues)
+// Writes the values in one save under the store's lock; true once the
+// store holds them.
+inline bool write(store::SettingsStore& store, const QStringList& aValues)
 {
+    const std::unique_ptr<store::Save> pSave = store.beginSave(kApp, 5000);
+    if (!pSave)
+        return false;
     for (qsizetype i = 0; i < kKeys.size(); ++i)
-        store.write(kApp, kKeys[i].section(QLatin1Char('/'), 0, 0), kKeys[i].section(QLatin1Char('/'), 1), aValues[i]);
+        pSave->write(kApp, kKeys[i].section(QLatin1Char('/'), 0, 0), kKeys[i].section(QLatin1Char('/'), 1), aValues[i]);
+    return pSave->commit() == store::Save::Commit::Written;
 }
 
-inline QStringList read(store::SettingsStore& store)
+inline QStringList read(store::Reader& store)
 {
     QStringList a;
     for (const QString& k : kKeys)

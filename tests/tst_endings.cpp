@@ -5,7 +5,7 @@
 // a file is never opened. Every case runs the save helper as a real process
 // and drives it with its commands.
 #include "savevalues.h"
-#include "store/settingsstore.h"
+#include "store/nativestore.h"
 #include "storecopy.h"
 
 #include <QDir>
@@ -169,8 +169,7 @@ void TestEndings::twoCopiesKeepBoth()
     const QString cFile = dir.filePath(QStringLiteral("Kelvarin_QX1.conf"));
     {
         store::NativeStore s(cFile);
-        savevalues::write(s, savevalues::oldValues());
-        QVERIFY(s.flush());
+        QVERIFY(savevalues::write(s, savevalues::oldValues()));
     }
     Copy a(cFile);
     Copy b(cFile);
@@ -291,8 +290,7 @@ void TestEndings::linkToAFileStaysALink()
     const QString cTarget = dir.filePath(QStringLiteral("kept.conf"));
     {
         store::NativeStore s(cTarget);
-        savevalues::write(s, savevalues::oldValues());
-        QVERIFY(s.flush());
+        QVERIFY(savevalues::write(s, savevalues::oldValues()));
     }
     QVERIFY(QFile::link(cTarget, cFile));
     Copy g(cFile);

@@ -10,7 +10,7 @@
 #include "game/form1.h"
 #include "game/run.h"
 #include "scores/frmlevel.h"
-#include "store/settingsstore.h"
+#include "store/memorystore.h"
 
 #include "childprocess.h"
 

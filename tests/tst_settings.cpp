@@ -6,6 +6,7 @@
 
 #include "platform/notice.h"
 #include "scores/keeping.h"
+#include "store/nativestore.h"
 
 #include <QFile>
 #include <QMessageBox>
@@ -339,8 +340,11 @@ void TestSettings::unwritableStoreIsReported()
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     store::NativeStore s(dir.filePath("blocker/Kelvarin_QX1.conf"));
-    s.write(kApp, kStartup, "Level", "3");
-    QVERIFY(!s.flush());
+    const auto pSave = s.beginSave(kApp, 0);
+    QVERIFY(pSave);
+    pSave->write(kApp, kStartup, "Level", "3");
+    QCOMPARE(pSave->commit(), store::Save::Commit::Failed);
+    QCOMPARE(pSave->failure(), QStringLiteral("its folder cannot be made"));
 }
 
 void TestSettings::mergeTable_data()
@@ -466,8 +470,9 @@ void TestSettings::mergeValues()
     scores::Changes c;
     c.kBase = kept(base);
     store::MemoryStore out;
-    scores::writeKept(out, scores::merged(kept(stored), kept(now), c, {true}));
-    QCOMPARE(out.read(kApp, kStartup, key), expected);
+    const auto pSave = out.beginSave(kApp, 0);
+    scores::writeKept(*pSave, scores::merged(kept(stored), kept(now), c, {true}));
+    QCOMPARE(pSave->read(kApp, kStartup, key), expected);
 }
 
 void TestSettings::failedSaveNoticedOnce()

@@ -4,7 +4,7 @@
 // the two and never an empty or half-written file. Real processes of the
 // save helper are killed with SIGKILL at moments spread over their save.
 #include "savevalues.h"
-#include "store/settingsstore.h"
+#include "store/nativestore.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -71,8 +71,7 @@ void TestStoreKill::killedWhileSaving()
     const QString cFile = dir.filePath(QStringLiteral("Kelvarin_QX1.conf"));
     auto putOld = [&] {
         store::NativeStore s(cFile);
-        savevalues::write(s, savevalues::oldValues());
-        return s.flush();
+        return savevalues::write(s, savevalues::oldValues());
     };
 
     // How long one save takes here, from the moment the helper says it

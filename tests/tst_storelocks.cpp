@@ -9,7 +9,7 @@
 // each copy never stops turning for longer than a frame (16.7 ms), so a key
 // pressed then is handled and painted within that frame.
 #include "savevalues.h"
-#include "store/settingsstore.h"
+#include "store/nativestore.h"
 #include "storecopy.h"
 
 #include <QDir>
@@ -55,8 +55,7 @@ QString tableOf(const QString& cFile)
 bool putOld(const QString& cFile)
 {
     store::NativeStore s(cFile);
-    savevalues::write(s, savevalues::oldValues());
-    return s.flush();
+    return savevalues::write(s, savevalues::oldValues());
 }
 
 // Waits, a bounded time, until the store's value of cKey is cValue.

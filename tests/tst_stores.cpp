@@ -6,7 +6,7 @@
 // written is reported on standard error.
 #include "platform/random.h"
 #include "scores/util.h"
-#include "store/settingsstore.h"
+#include "store/nativestore.h"
 #include "storeplay.h"
 
 #include <QDir>
@@ -282,7 +282,7 @@ void TestStores::editedFile()
         bEntered = storeplay::playToHighScoreCheck(w, kTyped);
         StderrCapture err;
         w.close();
-        bFlushed = store.flush();
+        bFlushed = w.finishSaving(false).bWritten;
         cErrors = err.text();
     }
     util::setRandomSource(nullptr);

@@ -18,7 +18,7 @@
 #include "scores/frmscore.h"
 #include "scores/frmscorename.h"
 #include "scores/util.h"
-#include "store/settingsstore.h"
+#include "store/memorystore.h"
 
 #include <QApplication>
 #include <QDir>

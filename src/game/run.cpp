@@ -13,7 +13,7 @@
 #include "platform/messages.h"
 #include "platform/signals.h"
 #include "scores/settings.h"
-#include "store/settingsstore.h"
+#include "store/nativestore.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -3,7 +3,7 @@
 #include "scores/settings.h"
 
 #include "scores/util.h"
-#include "store/settingsstore.h"
+#include "store/store.h"
 
 #include <algorithm>
 
@@ -61,15 +61,15 @@ Kept firstRunValues()
     return k;
 }
 
-bool isFirstRun(store::SettingsStore& store)
+bool isFirstRun(store::Reader& store)
 {
-    QString cFirst = store.read(kApp, kStartup, QStringLiteral("First"));
+    QString cFirst = store.read(kApp, kStartup, kFirst);
     if (cFirst.isEmpty())
         cFirst = QStringLiteral("Yes");
     return cFirst == QLatin1String("Yes");
 }
 
-Kept readKept(store::SettingsStore& store)
+Kept readKept(store::Reader& store)
 {
     Kept k;
     k.nStartLevel = levelOf(store.read(kApp, kStartup, QStringLiteral("Level")));
@@ -84,7 +84,7 @@ Kept readKept(store::SettingsStore& store)
     return k;
 }
 
-void writeKept(store::SettingsStore& store, const Kept& k)
+void writeKept(store::Values& store, const Kept& k)
 {
     store.write(kApp, kStartup, QStringLiteral("Level"), QString::number(k.nStartLevel));
     store.write(kApp, kStartup, QStringLiteral("Flash"), optionText(k.bFlash));

@@ -8,7 +8,7 @@
 #include "game/run.h"
 #include "scores/util.h"
 #include "store/nativesettings.h"
-#include "store/settingsstore.h"
+#include "store/nativestore.h"
 
 #include <QAction>
 #include <QSettings>
