@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <thread>
+#include <unistd.h>
 
 using storecopy::Copy;
 
@@ -225,6 +226,8 @@ void TestStoreRace::spoiledStoreComesBack_data()
 void TestStoreRace::spoiledStoreComesBack()
 {
     QFETCH(QString, spoil);
+    if (spoil == "unreadable" && ::geteuid() == 0)
+        QSKIP("root reads a file whatever its permissions");
     QTemporaryDir dir;
     const QString cFile = dir.filePath(QStringLiteral("Kelvarin_QX1.conf"));
     {
