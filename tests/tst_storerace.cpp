@@ -55,6 +55,7 @@ enum class Race {
     Stopped,       // A stopped with SIGSTOP inside its save, resumed after B wrote
     ExitWithout,   // A's move slowed 5 s; B is told File > Exit and writes without the lock
     SignalWithout, // the same, B ended by SIGTERM
+    BothEnd,       // a third process holds the lock, stopped; both copies get SIGTERM together
 };
 
 // Both copies on one store: A switches Tetrad Preview, B Flash Away.
@@ -121,7 +122,8 @@ void TestStoreRace::nothingMergedIsReplaced_data()
     const QList<QPair<const char*, Race>> aRaces {{"lock taken over", Race::TakenOver},
                                                   {"holder stopped", Race::Stopped},
                                                   {"exit without the lock", Race::ExitWithout},
-                                                  {"SIGTERM without the lock", Race::SignalWithout}};
+                                                  {"SIGTERM without the lock", Race::SignalWithout},
+                                                  {"both ended while a third holds the lock", Race::BothEnd}};
     for (const auto& r : aRaces)
         for (const auto& b : aPairs)
             QTest::addRow("%s, %s and %s", r.first, qPrintable(b.first), qPrintable(b.second))
@@ -135,8 +137,30 @@ void TestStoreRace::nothingMergedIsReplaced()
     QFETCH(QString, buildB);
     for (int nTry = 0; nTry < tries(); ++nTry) {
         Pair p;
-        const int nSlowMs = race == Race::TakenOver ? 12000 : race == Race::Stopped ? 1000 : 5000;
+        const int nSlowMs = race == Race::TakenOver ? 12000
+                            : race == Race::Stopped ? 1000
+                            : race == Race::BothEnd ? 0
+                                                    : 5000;
         QVERIFY(p.start(buildA, buildB, nSlowMs));
+        if (race == Race::BothEnd) {
+            // A process that took the game's lock and was stopped holding it.
+            QProcess holder;
+            holder.start(QStringLiteral(KQ_SAVEHELPER),
+                         {QStringLiteral("hold"), p.cFile + QStringLiteral(".savelock")});
+            QVERIFY(holder.waitForReadyRead(10000));
+            p.a->send(QStringLiteral("now pre"));
+            p.b->send(QStringLiteral("now flash"));
+            p.a->signal(SIGTERM);
+            p.b->signal(SIGTERM);
+            QVERIFY(p.a->ended(10000) && p.b->ended(10000));
+            ::kill(static_cast<pid_t>(holder.processId()), SIGKILL);
+            QVERIFY(holder.waitForFinished(5000));
+            QVERIFY2(p.bothChanges(),
+                     qPrintable(QStringLiteral("try %1: Pre=%2 Flash=%3")
+                                    .arg(nTry)
+                                    .arg(valueOf(p.cFile, "Startup/Pre"), valueOf(p.cFile, "Startup/Flash"))));
+            continue;
+        }
         p.a->send(QStringLiteral("now pre"));
         QVERIFY(p.aSaving());
         if (race == Race::Stopped)
