@@ -3,6 +3,7 @@
 // played against a saver that ends saves in the order a row gives, over a
 // store in memory; the saving thread runs on a slow twin of one, as it runs
 // on the disk's store beside the game.
+#include "savevalues.h"
 #include "scores/highscores.h"
 #include "scores/keeping.h"
 #include "scores/ledger.h"
@@ -16,27 +17,11 @@
 
 namespace {
 
-const QString kApp = QStringLiteral("Kelvarin_QX1");
+using savevalues::kApp;
 const scores::EntryRule kRule {true};
 
-// A table from "name score" rows, ranks 1 to 4, and back.
-scores::Table tableOf(const QStringList& a)
-{
-    scores::Table t;
-    for (int k = 1; k <= 4; ++k)
-        t[k] = {a[k - 1].section(' ', 0, -2), a[k - 1].section(' ', -1)};
-    return t;
-}
-
-QStringList rowsOf(const scores::Table& t)
-{
-    QStringList a;
-    for (int k = 1; k <= 4; ++k)
-        a << t[k].cName + ' ' + t[k].cScore;
-    return a;
-}
-
-const QStringList kStartTable {"Vesk 25243", "Oru 10370", "Iba 7200", "Dorn 1200"};
+using savevalues::rowsOf;
+using savevalues::tableOf;
 
 // One window, its ledger, and a saver that runs a save when the row says
 // it ends: the saver's own rule drops a save counted from an older written
@@ -51,7 +36,7 @@ struct Window {
 
     Window()
     {
-        k.aTable = tableOf(kStartTable);
+        k.aTable = tableOf(savevalues::kFirstRunTable);
         // The store as a previous run left it.
         s.write(kApp, "Startup", "First", "No");
         for (int r = 1; r <= 4; ++r) {

@@ -105,6 +105,7 @@ int tries()
 class TestStoreRace : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void nothingMergedIsReplaced_data();
     void nothingMergedIsReplaced();
     void killedSavesLeaveNothing_data();
@@ -112,6 +113,15 @@ private slots:
     void spoiledStoreComesBack_data();
     void spoiledStoreComesBack();
 };
+
+void TestStoreRace::initTestCase()
+{
+    // The copies go into a process group of this test's own, whose parent
+    // stays in the session: a copy stopped in a group that nothing outside
+    // holds any more (this test started from a shell that has since gone)
+    // would get SIGHUP and SIGCONT from the system at once.
+    ::setpgid(0, 0);
+}
 
 void TestStoreRace::nothingMergedIsReplaced_data()
 {

@@ -5,6 +5,7 @@
 // value comes back from the file byte for byte, and a store that cannot be
 // written is reported on standard error.
 #include "platform/random.h"
+#include "savevalues.h"
 #include "scores/util.h"
 #include "store/nativestore.h"
 #include "storeplay.h"
@@ -20,12 +21,9 @@
 
 namespace {
 
-const QString kApp = QStringLiteral("Kelvarin_QX1");
-const QStringList kKeys {"Startup/First", "Startup/Level", "Startup/Flash", "Startup/Pre", "Startup/Name",
-                         "List/N1",       "List/N2",       "List/N3",       "List/N4",     "List/S1",
-                         "List/S2",       "List/S3",       "List/S4"};
-const QStringList kFirstRun {"No",  "0",    "True",  "True",  "Your Name Here", "Vesk", "Oru",
-                             "Iba", "Dorn", "25243", "10370", "7200",           "1200"};
+using savevalues::kApp;
+using savevalues::kFirstRun;
+using savevalues::kKeys;
 const QString kTyped = QStringLiteral("Edda");
 
 // A file as an editor would write it, with the values it says: those of a
