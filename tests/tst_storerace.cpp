@@ -1,54 +1,33 @@
 // SPDX-License-Identifier: MIT
 // Two copies of the game on one store while one of them is slow or stopped
 // inside its save: its lock taken over by the other, the other's end of the
-// run written without the lock, the holder stopped with SIGSTOP, a save
-// killed before its file went in, and a store spoiled and put back during
-// the run. At the end the file holds every change both copies made, and no
-// scratch file is left beside it. KQ_RACE_TRIES repeats every row.
-#include "savevalues.h"
-#include "store/nativestore.h"
+// run written without the lock, the holder stopped with SIGSTOP, both ended
+// while a third holds the lock; a save killed before its file went in; and a
+// store spoiled and put back during the run. At the end the file holds every
+// change both copies made, no scratch file is left beside it, and neither
+// event loop stalled for a frame. KQ_RACE_TRIES repeats every row.
 #include "storecopy.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
-#include <chrono>
 #include <csignal>
 #include <sys/stat.h>
 #include <sys/time.h>
-#include <thread>
 #include <unistd.h>
 
+using storecopy::buildArgs;
 using storecopy::Copy;
+using storecopy::slowDisk;
+using storecopy::StoppedHolder;
+using storecopy::StoreFile;
+using storecopy::waitFor;
 
 namespace {
 
-QString valueOf(const QString& cFile, const QString& cKey)
-{
-    store::NativeStore s(cFile);
-    return savevalues::read(s).value(savevalues::kKeys.indexOf(cKey));
-}
-
-// Waits, a bounded time, until fDone holds.
-template<typename F>
-bool waitFor(F fDone, int nWaitMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!fDone()) {
-        if (t.elapsed() > nWaitMs)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
-QStringList buildArgs(const QString& cBuild)
-{
-    return cBuild == QLatin1String("1.2") ? QStringList {QStringLiteral("1.2")} : QStringList {};
-}
+// One frame at 60 Hz, in microseconds: the longest a copy's event loop may
+// stall while saves wait, exchange and merge again beside it.
+constexpr qint64 kFrameUs = 16700;
 
 enum class Race {
     TakenOver,     // A's move slowed 12 s; B takes the lock over after 10 s and writes
@@ -58,40 +37,33 @@ enum class Race {
     BothEnd,       // a third process holds the lock, stopped; both copies get SIGTERM together
 };
 
-// Both copies on one store: A switches Tetrad Preview, B Flash Away.
-struct Pair {
-    QTemporaryDir dir;
-    QString cFile = dir.filePath(QStringLiteral("Kelvarin_QX1.conf"));
+// Both copies on one store: A, whose first move of a save is slowed by
+// nSlowMs, switches Tetrad Preview; B switches Flash Away.
+struct Pair : StoreFile {
     std::unique_ptr<Copy> a, b;
 
     bool start(const QString& cBuildA, const QString& cBuildB, int nSlowMs)
     {
-        if (!savevalues::write(*std::make_unique<store::NativeStore>(cFile), savevalues::oldValues()))
+        if (!putFirstRun())
             return false;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KQ_SLOWSAVE));
-        env.insert(QStringLiteral("KQ_SLOW_NAME"), QStringLiteral("/Kelvarin_QX1.conf"));
-        env.insert(QStringLiteral("KQ_SLOW_MS"), QString::number(nSlowMs));
-        env.insert(QStringLiteral("KQ_SLOW_TIMES"), QStringLiteral("1"));
-        a = std::make_unique<Copy>(cFile, env, buildArgs(cBuildA));
+        a = std::make_unique<Copy>(cFile, slowDisk(nSlowMs, 1), buildArgs(cBuildA));
         b = std::make_unique<Copy>(cFile, QProcessEnvironment::systemEnvironment(), buildArgs(cBuildB));
-        return a->line() == QLatin1String("ready") && b->line() == QLatin1String("ready");
+        if (a->line() != QLatin1String("ready") || b->line() != QLatin1String("ready"))
+            return false;
+        // The stalls are counted from here.
+        a->stall();
+        b->stall();
+        return true;
     }
-    // A holds the lock, inside its slowed save.
-    bool aSaving()
+    bool bothChanges() const
     {
-        return waitFor([&] { return QFile::exists(cFile + QStringLiteral(".savelock")); }, 5000);
+        return value(QStringLiteral("Startup/Pre")) == QLatin1String("False")
+               && value(QStringLiteral("Startup/Flash")) == QLatin1String("False");
     }
-    bool bothChanges()
+    QString values() const
     {
-        return valueOf(cFile, QStringLiteral("Startup/Pre")) == QLatin1String("False")
-               && valueOf(cFile, QStringLiteral("Startup/Flash")) == QLatin1String("False");
-    }
-    QStringList leftBeside() const
-    {
-        QStringList a = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
-        a.removeAll(QStringLiteral("Kelvarin_QX1.conf"));
-        return a;
+        return QStringLiteral("Pre=%1 Flash=%2")
+            .arg(value(QStringLiteral("Startup/Pre")), value(QStringLiteral("Startup/Flash")));
     }
 };
 
@@ -153,26 +125,18 @@ void TestStoreRace::nothingMergedIsReplaced()
                                                     : 5000;
         QVERIFY(p.start(buildA, buildB, nSlowMs));
         if (race == Race::BothEnd) {
-            // A process that took the game's lock and was stopped holding it.
-            QProcess holder;
-            holder.start(QStringLiteral(KQ_SAVEHELPER),
-                         {QStringLiteral("hold"), p.cFile + QStringLiteral(".savelock")});
-            QVERIFY(holder.waitForReadyRead(10000));
+            StoppedHolder holder(p.cFile + QStringLiteral(".savelock"));
+            QVERIFY(holder.stopped());
             p.a->send(QStringLiteral("now pre"));
             p.b->send(QStringLiteral("now flash"));
             p.a->signal(SIGTERM);
             p.b->signal(SIGTERM);
             QVERIFY(p.a->ended(10000) && p.b->ended(10000));
-            ::kill(static_cast<pid_t>(holder.processId()), SIGKILL);
-            QVERIFY(holder.waitForFinished(5000));
-            QVERIFY2(p.bothChanges(),
-                     qPrintable(QStringLiteral("try %1: Pre=%2 Flash=%3")
-                                    .arg(nTry)
-                                    .arg(valueOf(p.cFile, "Startup/Pre"), valueOf(p.cFile, "Startup/Flash"))));
+            QVERIFY2(p.bothChanges(), qPrintable(QStringLiteral("try %1: %2").arg(nTry).arg(p.values())));
             continue;
         }
         p.a->send(QStringLiteral("now pre"));
-        QVERIFY(p.aSaving());
+        QVERIFY(p.saving());
         if (race == Race::Stopped)
             p.a->signal(SIGSTOP);
         p.b->send(QStringLiteral("now flash"));
@@ -183,15 +147,21 @@ void TestStoreRace::nothingMergedIsReplaced()
         if (race == Race::Stopped) {
             // B takes the lock of the stopped copy over once it is stale,
             // and writes; then A resumes and its move goes in.
-            QVERIFY(waitFor([&] { return valueOf(p.cFile, QStringLiteral("Startup/Flash")) == "False"; }, 20000));
+            QVERIFY(p.becomes(QStringLiteral("Startup/Flash"), QStringLiteral("False"), 20000));
             p.a->signal(SIGCONT);
         }
         if (race == Race::ExitWithout || race == Race::SignalWithout)
             QVERIFY(p.b->ended(10000));
         QVERIFY2(waitFor([&] { return p.bothChanges(); }, 30000),
-                 qPrintable(QStringLiteral("try %1: Pre=%2 Flash=%3")
-                                .arg(nTry)
-                                .arg(valueOf(p.cFile, "Startup/Pre"), valueOf(p.cFile, "Startup/Flash"))));
+                 qPrintable(QStringLiteral("try %1: %2").arg(nTry).arg(p.values())));
+        // Neither event loop waited for a save (A's stood still while it
+        // was stopped).
+        const qint64 nStallA = race == Race::Stopped ? 0 : p.a->stall();
+        const qint64 nStallB = p.b->p.state() == QProcess::NotRunning ? 0 : p.b->stall();
+        qInfo("try %d: longest stall %lld us (A), %lld us (B)", nTry, static_cast<long long>(nStallA),
+              static_cast<long long>(nStallB));
+        QVERIFY2(nStallA >= 0 && nStallA < kFrameUs, qPrintable(QString::number(nStallA)));
+        QVERIFY2(nStallB >= 0 && nStallB < kFrameUs, qPrintable(QString::number(nStallB)));
         // Both copies at rest, ended as a player ends them: the file still
         // holds both changes, and nothing is left beside it.
         p.a->send(QStringLiteral("notices"));
@@ -200,8 +170,8 @@ void TestStoreRace::nothingMergedIsReplaced()
             p.b->send(QStringLiteral("quit"));
         QVERIFY(p.a->ended(15000) && p.b->ended(15000));
         QCOMPARE(p.a->p.exitCode(), 0);
-        QVERIFY(p.bothChanges());
-        QCOMPARE(p.leftBeside(), QStringList());
+        QVERIFY2(p.bothChanges(), qPrintable(p.values()));
+        QCOMPARE(p.beside(), QStringList());
     }
 }
 
@@ -232,16 +202,14 @@ void TestStoreRace::killedSavesLeaveNothing()
         QVERIFY(::utimes(QFile::encodeName(cOld).constData(), tv) == 0);
         // A is killed inside its save, its new file written and not moved.
         p.a->send(QStringLiteral("now pre"));
-        QVERIFY(p.aSaving());
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        QVERIFY(waitFor([&] { return !p.beside().filter(QStringLiteral(".scratch-")).isEmpty(); }, 5000));
         p.a->p.kill();
         QVERIFY(p.a->ended(5000));
-        QVERIFY(!p.leftBeside().isEmpty());
         // The next save that holds the lock removes all of it.
         p.b->send(QStringLiteral("now flash"));
         p.b->send(QStringLiteral("notices"));
-        QVERIFY(waitFor([&] { return valueOf(p.cFile, QStringLiteral("Startup/Flash")) == "False"; }, 5000));
-        QCOMPARE(p.leftBeside(), QStringList());
+        QVERIFY(p.becomes(QStringLiteral("Startup/Flash"), QStringLiteral("False"), 5000));
+        QCOMPARE(p.beside(), QStringList());
         p.b->send(QStringLiteral("quit"));
         QVERIFY(p.b->ended(15000));
     }
@@ -250,67 +218,72 @@ void TestStoreRace::killedSavesLeaveNothing()
 void TestStoreRace::spoiledStoreComesBack_data()
 {
     QTest::addColumn<QString>("spoil");
-    QTest::newRow("a folder") << QStringLiteral("folder");
-    QTest::newRow("a FIFO") << QStringLiteral("fifo");
-    QTest::newRow("a link to /dev/zero") << QStringLiteral("zero");
-    QTest::newRow("past 1 MiB") << QStringLiteral("large");
-    QTest::newRow("unreadable") << QStringLiteral("unreadable");
+    QTest::addColumn<QString>("cause"); // what the failed save names
+    QTest::addColumn<bool>("exit");     // put back good, the run ends; else the next save comes first
+    const QList<QList<const char*>> aSpoils {{"a folder", "folder", "it is a folder, not a file"},
+                                             {"a FIFO", "fifo", "it is a FIFO, not a file"},
+                                             {"a link to /dev/zero", "zero", "it is a device, not a file"},
+                                             {"past 1 MiB", "large", "bytes long, more than the 1048576 bytes"},
+                                             {"unreadable", "unreadable", "the file cannot be read"}};
+    for (const auto& a : aSpoils)
+        for (const bool bExit : {false, true})
+            QTest::addRow("%s, then %s", a[0], bExit ? "the exit" : "a save")
+                << QString(a[1]) << QString(a[2]) << bExit;
 }
 
 void TestStoreRace::spoiledStoreComesBack()
 {
     QFETCH(QString, spoil);
+    QFETCH(QString, cause);
+    QFETCH(bool, exit);
     if (spoil == "unreadable" && ::geteuid() == 0)
         QSKIP("root reads a file whatever its permissions");
-    QTemporaryDir dir;
-    const QString cFile = dir.filePath(QStringLiteral("Kelvarin_QX1.conf"));
-    {
-        store::NativeStore s(cFile);
-        QVERIFY(savevalues::write(s, savevalues::oldValues()));
+    for (int nTry = 0; nTry < tries(); ++nTry) {
+        StoreFile f;
+        QVERIFY(f.putFirstRun());
+        const QString cGood = f.dir.filePath(QStringLiteral("good"));
+        QVERIFY(QFile::copy(f.cFile, cGood));
+        Copy a(f.cFile);
+        QCOMPARE(a.line(), QStringLiteral("ready"));
+        // Spoiled while the game runs, and a change saved meanwhile.
+        QVERIFY(QFile::remove(f.cFile));
+        if (spoil == "folder") {
+            QVERIFY(QDir().mkdir(f.cFile));
+        } else if (spoil == "fifo") {
+            QVERIFY(::mkfifo(QFile::encodeName(f.cFile).constData(), 0600) == 0);
+        } else if (spoil == "zero") {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), f.cFile));
+        } else if (spoil == "large") {
+            QFile big(f.cFile);
+            QVERIFY(big.open(QIODevice::WriteOnly));
+            big.write(QByteArray(2 * 1024 * 1024, 'x'));
+        } else {
+            QVERIFY(QFile::copy(cGood, f.cFile));
+            QVERIFY(QFile::setPermissions(f.cFile, {}));
+        }
+        a.send(QStringLiteral("flash"));
+        QVERIFY2(a.says(cause, 5000), qPrintable(a.errors()));
+        // Put back good: the next save writes the change made while it was
+        // spoiled, or the exit does.
+        if (spoil == "folder") {
+            QVERIFY(QDir().rmdir(f.cFile));
+        } else {
+            QFile::setPermissions(f.cFile, QFile::ReadOwner | QFile::WriteOwner);
+            QVERIFY(QFile::remove(f.cFile));
+        }
+        QVERIFY(QFile::copy(cGood, f.cFile));
+        if (!exit) {
+            a.send(QStringLiteral("pre"));
+            QCOMPARE(f.value(QStringLiteral("Startup/Flash")), QStringLiteral("False"));
+            QCOMPARE(f.value(QStringLiteral("Startup/Pre")), QStringLiteral("False"));
+        }
+        a.send(QStringLiteral("quit"));
+        QVERIFY(a.ended(15000));
+        QCOMPARE(a.p.exitCode(), 0);
+        QCOMPARE(f.value(QStringLiteral("Startup/Flash")), QStringLiteral("False"));
+        QCOMPARE(f.value(QStringLiteral("Startup/Pre")), exit ? QStringLiteral("True") : QStringLiteral("False"));
+        QVERIFY2(!a.errors().contains(QLatin1String("cannot be written")), qPrintable(a.errors()));
     }
-    QFile::copy(cFile, cFile + QStringLiteral(".good"));
-    Copy a(cFile);
-    QCOMPARE(a.line(), QStringLiteral("ready"));
-    // Spoiled while the game runs, and a change saved meanwhile.
-    QFile::remove(cFile);
-    if (spoil == "folder")
-        QVERIFY(QDir().mkdir(cFile));
-    else if (spoil == "fifo")
-        QVERIFY(::mkfifo(QFile::encodeName(cFile).constData(), 0600) == 0);
-    else if (spoil == "zero")
-        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), cFile));
-    else if (spoil == "large") {
-        QFile f(cFile);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(2 * 1024 * 1024, 'x'));
-    } else {
-        QVERIFY(QFile::copy(cFile + QStringLiteral(".good"), cFile));
-        QVERIFY(QFile::setPermissions(cFile, {}));
-    }
-    a.send(QStringLiteral("now flash"));
-    a.send(QStringLiteral("notices"));
-    // Put back good, and the state at exit is written: the change made
-    // while it was spoiled is in it.
-    if (spoil == "folder") {
-        QVERIFY(QDir().rmdir(cFile));
-    } else {
-        QFile::setPermissions(cFile, QFile::ReadOwner | QFile::WriteOwner);
-        QVERIFY(QFile::remove(cFile));
-    }
-    QVERIFY(QFile::copy(cFile + QStringLiteral(".good"), cFile));
-    QFile::remove(cFile + QStringLiteral(".good"));
-    a.send(QStringLiteral("quit"));
-    QVERIFY(a.ended(15000));
-    QCOMPARE(a.p.exitCode(), 0);
-    QCOMPARE(valueOf(cFile, QStringLiteral("Startup/Flash")), QStringLiteral("False"));
-    const QString cErr = QString::fromUtf8(a.p.readAllStandardError());
-    const QString cCause = spoil == "folder"  ? QStringLiteral("it is a folder, not a file")
-                           : spoil == "fifo"  ? QStringLiteral("it is a FIFO, not a file")
-                           : spoil == "zero"  ? QStringLiteral("it is a device, not a file")
-                           : spoil == "large" ? QStringLiteral("bytes long, more than")
-                                              : QStringLiteral("the file cannot be read");
-    QVERIFY2(cErr.contains(cCause), qPrintable(cErr));
-    QVERIFY2(!cErr.contains(QLatin1String("cannot be written")), qPrintable(cErr));
 }
 
 QTEST_MAIN(TestStoreRace)

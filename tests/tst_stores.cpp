@@ -403,6 +403,14 @@ void TestStores::unusableStore()
     } else {
         QVERIFY2(said(QStringLiteral("saved=0")), qPrintable(cOut));
         QVERIFY2(cErr.contains(cReport), qPrintable(cErr));
+        // The report names the real cause: a file that cannot be read is
+        // not a folder that cannot be written.
+        if (spoil == Spoil::NoReadPermission)
+            QVERIFY2(cErr.contains(QLatin1String("the file cannot be read"))
+                         && !cErr.contains(QLatin1String("written")),
+                     qPrintable(cErr));
+        if (spoil == Spoil::ReadOnlyFolder)
+            QVERIFY2(cErr.contains(QLatin1String("its folder cannot be written")), qPrintable(cErr));
     }
     // A file the game could not write is left as it was.
     if (bPermissions) {
