@@ -19,9 +19,16 @@ SHELL := /bin/bash
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= 1.2.1
 
+# The build trees, each with its configure flags: '$(call configure,TREE)'
+# configures TREE_DIR with TREE_FLAGS, so each tree's configure line is written
+# here once. A new tree is a _DIR and a _FLAGS line.
 RELEASE_DIR := build/release
+RELEASE_FLAGS := -DCMAKE_BUILD_TYPE=Release
 TEST_DIR := build/debug
+TEST_FLAGS := -DCMAKE_BUILD_TYPE=Debug
 ASAN_DIR := build/asan
+ASAN_FLAGS := -DCMAKE_BUILD_TYPE=Debug -DKQ_SANITIZE=ON
+configure = cmake -S . -B $($(1)_DIR) $($(1)_FLAGS) >/dev/null
 
 ifeq ($(BUILD),1.2)
 PROGRAM := kelvarin-1.2
@@ -43,7 +50,7 @@ setup-test:
 	@tools/setup.sh test
 
 build: setup-run
-	@cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@$(call configure,RELEASE)
 	@tools/quietbuild.sh $(RELEASE_DIR) $(JOBS) kelvarin kelvarin-1.2
 
 run: build
@@ -80,13 +87,13 @@ test: setup-test
 	exit $$status
 
 test-debug: setup-test
-	@cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug >/dev/null
+	@$(call configure,TEST)
 	@cmake --build $(TEST_DIR) -j $(JOBS)
 	@QT_QPA_PLATFORM=offscreen KQ_DRIVER_SEED=20240612 \
 		tools/testtally.sh run $(TALLY) $(TEST_DIR) --output-on-failure -j $(JOBS)
 
 check: setup-run
-	@cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug >/dev/null
+	@$(call configure,TEST)
 	@tools/quietbuild.sh $(TEST_DIR) $(JOBS) all
 	@rm -f $(TALLY).check
 	@QT_QPA_PLATFORM=offscreen tools/testtally.sh run $(TALLY).check $(TEST_DIR) \
@@ -100,13 +107,13 @@ test-package: build setup-test
 	@tools/testtally.sh run $(TALLY) $(RELEASE_DIR) --output-on-failure -R '^tst_package$$'
 
 test-asan: setup-test
-	@cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DKQ_SANITIZE=ON >/dev/null
+	@$(call configure,ASAN)
 	@cmake --build $(ASAN_DIR) -j $(JOBS) --target tst_driver
 	@QT_QPA_PLATFORM=offscreen $(SANITIZERS) \
 		tools/testtally.sh run $(TALLY) $(ASAN_DIR) --output-on-failure -R '^tst_driver$$'
 
 soak: setup-run
-	@cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DKQ_SANITIZE=ON >/dev/null
+	@$(call configure,ASAN)
 	@cmake --build $(ASAN_DIR) -j $(JOBS) --target tst_driver
 	@$(SANITIZERS) tests/driver/soak.sh $(ASAN_DIR) $(SOAK_EVENTS) $(SOAK_SEED) $(SOAK_PROCS) $(SOAK_GAMES) $(SOAK_FRAME_EVENTS)
 
@@ -157,7 +164,7 @@ WINDOWS_JOBS ?= $(JOBS)
 
 windows:
 	@tools/setup.sh windows
-	@cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@$(call configure,RELEASE)
 	@tools/quietbuild.sh $(RELEASE_DIR) $(JOBS) icons
 	@qt=$$(tools/windows/build-qt.sh $(WINDOWS_JOBS)) && \
 		cmake -S . -B $(WINDOWS_DIR) -DCMAKE_BUILD_TYPE=Release \

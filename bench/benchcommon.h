@@ -14,6 +14,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QHash>
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPixmap>
 #include <QRegion>
@@ -26,6 +27,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <sys/resource.h>
@@ -86,18 +88,6 @@ inline void out(const QByteArray& cName, double dValue)
 }
 
 // Whether this process runs under valgrind's callgrind.
-// Prints the mean and the longest of the key-press latencies measured, in ms.
-inline void reportKeyLatencies(std::vector<double>& aLatency)
-{
-    std::sort(aLatency.begin(), aLatency.end());
-    double dSum = 0;
-    for (double d : aLatency)
-        dSum += d;
-    out("keys.mean_ms", dSum / static_cast<double>(aLatency.size()));
-    out("keys.max_ms", aLatency.back());
-    out("keys.presses", static_cast<double>(aLatency.size()));
-}
-
 inline bool underCallgrind()
 {
 #ifdef KQ_HAVE_CALLGRIND
@@ -170,6 +160,67 @@ protected:
         }
         return false;
     }
+};
+
+// Key presses, Left and Right in turn every 30 ms, posted to the focused
+// widget (wTarget where none has the focus), each timed from its posting to
+// the moment its repaint has been flushed: the loop is free again after the
+// first paint that follows it. After nPresses it prints the mean and the
+// longest latency in ms and ends the event loop.
+class KeyPresses {
+public:
+    KeyPresses(Watch& watch, QWidget* wTarget, int nPresses)
+    {
+        watch.fOnPaint = [this](QWidget*) {
+            if (!bWaiting)
+                return;
+            bWaiting = false;
+            QTimer::singleShot(0, [this] {
+                if (nDisturbed == nDisturbedAtSend)
+                    aLatency.push_back(nowMs() - dSent);
+            });
+        };
+        QObject::connect(&t, &QTimer::timeout, [this, wTarget, nPresses] {
+            if (nSent == nPresses) {
+                t.stop();
+                report();
+                qApp->quit();
+                return;
+            }
+            const Qt::Key k = nSent % 2 == 0 ? Qt::Key_Left : Qt::Key_Right;
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : wTarget;
+            bWaiting = true;
+            nDisturbedAtSend = nDisturbed;
+            dSent = nowMs();
+            QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, k, Qt::NoModifier));
+            QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, k, Qt::NoModifier));
+            ++nSent;
+        });
+    }
+    void start() { t.start(30); }
+
+    // Counts what else repaints while a press waits (a gravity step): a press
+    // during which it changed is not counted.
+    int nDisturbed = 0;
+
+private:
+    void report()
+    {
+        std::sort(aLatency.begin(), aLatency.end());
+        double dSum = 0;
+        for (double d : aLatency)
+            dSum += d;
+        out("keys.mean_ms", dSum / static_cast<double>(aLatency.size()));
+        out("keys.max_ms", aLatency.back());
+        out("keys.presses", static_cast<double>(aLatency.size()));
+    }
+
+    QTimer t;
+    std::vector<double> aLatency;
+    double dSent = 0;
+    bool bWaiting = false;
+    int nSent = 0;
+    int nDisturbedAtSend = 0;
 };
 
 // Interval statistics of a series of ticks, each series a run of ticks of one
@@ -342,6 +393,21 @@ public:
         const double dWall = nowMs() - dWall0;
         out(cName, 100.0 * (cpuMs() - dCpu0) / dWall);
     }
+    // The whole measurement: after nSettleMs, in which the start's own work
+    // ends, the share over dSeconds is printed as cName, fThen prints what
+    // goes with it, and the event loop ends.
+    void measure(int nSettleMs, double dSeconds, const char* cName, std::function<void()> fThen = {})
+    {
+        QTimer::singleShot(nSettleMs, [=, this] {
+            begin();
+            QTimer::singleShot(static_cast<int>(dSeconds * 1000), [=, this] {
+                print(cName);
+                if (fThen)
+                    fThen();
+                qApp->quit();
+            });
+        });
+    }
 
 private:
     double dWall0 = 0;
@@ -368,6 +434,52 @@ inline int registeredTimers()
         }
     }
     return n;
+}
+
+// A bench program's command line: the mode's name, then its arguments.
+class Args {
+public:
+    Args(int argc, char** argv)
+        : nCount(argc)
+        , aArgs(argv)
+    {}
+    // The i-th word as a number, or d where there is none.
+    double number(int i, double d) const { return i < nCount ? std::atof(aArgs[i]) : d; }
+    int count(int i, int n) const { return static_cast<int>(number(i, n)); }
+    // The i-th word, or nullptr where there is none.
+    const char* word(int i) const { return i < nCount ? aArgs[i] : nullptr; }
+
+private:
+    int nCount;
+    char** aArgs;
+};
+
+// One way to run a bench program: the name that picks it and what it does.
+struct Mode {
+    const char* cName;
+    std::function<int(const Args&)> fRun;
+};
+
+// Prints the program's usage, cUsage naming its modes, and gives the exit
+// status of a call that was not understood.
+inline int usage(const char* cProgram, const char* cUsage)
+{
+    std::fprintf(stderr, "usage: %s %s\n", cProgram, cUsage);
+    return 2;
+}
+
+// The main of a bench program: argv[1] names the mode, which runs in the
+// program's application; a missing or unknown name prints the usage.
+inline int runMode(int argc, char* argv[], const std::vector<Mode>& aModes, const char* cProgram, const char* cUsage)
+{
+    if (argc < 2)
+        return usage(cProgram, cUsage);
+    QApplication app(argc, argv);
+    const Args args(argc, argv);
+    for (const Mode& m : aModes)
+        if (std::strcmp(args.word(1), m.cName) == 0)
+            return m.fRun(args);
+    return usage(cProgram, cUsage);
 }
 
 } // namespace bench

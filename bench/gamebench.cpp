@@ -205,13 +205,7 @@ int runCpu(double dSeconds)
     });
     g.whenShown([&] {
         g.start(20);
-        QTimer::singleShot(1000, [&] {
-            cpu.begin();
-            QTimer::singleShot(static_cast<int>(dSeconds * 1000), [&] {
-                cpu.print("cpu.pct");
-                qApp->quit();
-            });
-        });
+        cpu.measure(1000, dSeconds, "cpu.pct");
     });
     return qApp->exec();
 }
@@ -221,14 +215,9 @@ int runIdle(const QByteArray& cState, double dSeconds)
     Game g;
     bench::CpuShare cpu;
     const auto measure = [&] {
-        QTimer::singleShot(200, [&] {
-            cpu.begin();
-            QTimer::singleShot(static_cast<int>(dSeconds * 1000), [&] {
-                cpu.print("idle.pct");
-                bench::out("idle.timers", bench::registeredTimers() + g.w->Timer1.isActive() + g.w->TimeFlash.isActive()
-                                              + g.w->timeEnd.isActive());
-                qApp->quit();
-            });
+        cpu.measure(200, dSeconds, "idle.pct", [&] {
+            bench::out("idle.timers", bench::registeredTimers() + g.w->Timer1.isActive() + g.w->TimeFlash.isActive()
+                                          + g.w->timeEnd.isActive());
         });
     };
     QObject::connect(&g.w->timeEnd, &platform::Timer::tick, [&] {
@@ -304,82 +293,36 @@ int runPlay(int nTicks)
 int runKeys(int nPresses)
 {
     Game g;
-    std::vector<double> aLatency;
-    double dSent = 0;
-    bool bWaiting = false;
-    int nSent = 0;
-    int nGravity = 0;
-    int nGravityAtSend = 0;
-    QObject::connect(&g.w->Timer1, &platform::Timer::tick, [&] { ++nGravity; });
-    // The press is painted when the repaint it caused has been flushed: the
-    // loop is free again after the first paint that follows it. A press
-    // during which gravity ticked is not counted.
-    g.watch.fOnPaint = [&](QWidget*) {
-        if (!bWaiting)
-            return;
-        bWaiting = false;
-        QTimer::singleShot(0, [&] {
-            if (nGravity == nGravityAtSend)
-                aLatency.push_back(bench::nowMs() - dSent);
-        });
-    };
-    QTimer t;
-    QObject::connect(&t, &QTimer::timeout, [&] {
-        if (nSent == nPresses) {
-            t.stop();
-            bench::reportKeyLatencies(aLatency);
-            qApp->quit();
-            return;
-        }
-        const Qt::Key k = nSent % 2 == 0 ? Qt::Key_Left : Qt::Key_Right;
-        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : g.w->wClient;
-        bWaiting = true;
-        nGravityAtSend = nGravity;
-        dSent = bench::nowMs();
-        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, k, Qt::NoModifier));
-        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, k, Qt::NoModifier));
-        ++nSent;
-    });
+    bench::KeyPresses keys(g.watch, g.w->wClient, nPresses);
+    // A press during which gravity ticked is not counted.
+    QObject::connect(&g.w->Timer1, &platform::Timer::tick, [&] { ++keys.nDisturbed; });
     g.whenShown([&] {
         g.w->activateWindow();
         g.start(0);
-        t.start(30);
+        keys.start();
     });
     return qApp->exec();
-}
-
-int usage()
-{
-    std::fprintf(stderr,
-                 "usage: kq_gamebench gravity LEVEL TICKS | flash N | curtain N | cpu S | idle welcome|paused|between S"
-                 " | steps N | play N | keys N\n");
-    return 2;
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    if (argc < 2)
-        return usage();
-    const QByteArray cMode(argv[1]);
-    QApplication app(argc, argv);
-    const auto arg = [&](int i, double d) { return i < argc ? std::atof(argv[i]) : d; };
-    if (cMode == "gravity")
-        return runGravity(static_cast<int>(arg(2, 20)), static_cast<int>(arg(3, 200)));
-    if (cMode == "flash")
-        return runFlash(static_cast<int>(arg(2, 5)));
-    if (cMode == "curtain")
-        return runCurtain(static_cast<int>(arg(2, 5)));
-    if (cMode == "cpu")
-        return runCpu(arg(2, 5));
-    if (cMode == "idle")
-        return runIdle(argc > 2 ? QByteArray(argv[2]) : QByteArray("welcome"), arg(3, 3));
-    if (cMode == "steps")
-        return runSteps(static_cast<int>(arg(2, 200)));
-    if (cMode == "play")
-        return runPlay(static_cast<int>(arg(2, 400)));
-    if (cMode == "keys")
-        return runKeys(static_cast<int>(arg(2, 100)));
-    return usage();
+    using bench::Args;
+    return bench::runMode(
+        argc, argv,
+        {
+            {"gravity", [](const Args& a) { return runGravity(a.count(2, 20), a.count(3, 200)); }},
+            {"flash", [](const Args& a) { return runFlash(a.count(2, 5)); }},
+            {"curtain", [](const Args& a) { return runCurtain(a.count(2, 5)); }},
+            {"cpu", [](const Args& a) { return runCpu(a.number(2, 5)); }},
+            {"idle",
+             [](const Args& a) { return runIdle(QByteArray(a.word(2) ? a.word(2) : "welcome"), a.number(3, 3)); }},
+            {"steps", [](const Args& a) { return runSteps(a.count(2, 200)); }},
+            {"play", [](const Args& a) { return runPlay(a.count(2, 400)); }},
+            {"keys", [](const Args& a) { return runKeys(a.count(2, 100)); }},
+        },
+        "kq_gamebench",
+        "gravity LEVEL TICKS | flash N | curtain N | cpu S | idle welcome|paused|between S | steps N | play N | keys "
+        "N");
 }

@@ -274,13 +274,7 @@ int runCpu(double dSeconds, Way way)
     });
     whenShown(watch, well.window(), [&] {
         well.t.start(5);
-        QTimer::singleShot(1000, [&] {
-            cpu.begin();
-            QTimer::singleShot(static_cast<int>(dSeconds * 1000), [&] {
-                cpu.print("cpu.pct");
-                qApp->quit();
-            });
-        });
+        cpu.measure(1000, dSeconds, "cpu.pct");
     });
     return qApp->exec();
 }
@@ -314,41 +308,14 @@ int runKeys(int nPresses)
     bench::Watch watch;
     Well well(Way::Transparent);
     well.s->move(5 * kCell, 5 * kCell);
-    std::vector<double> aLatency;
-    double dSent = 0;
-    bool bWaiting = false;
-    int nSent = 0;
     well.w.fKey = [&](QKeyEvent* e) {
         well.s->move(well.s->pos() + QPoint(e->key() == Qt::Key_Left ? -kCell : kCell, 0));
     };
-    // The press is painted when the repaint it caused has been flushed: the
-    // loop is free again after the first paint that follows it.
-    watch.fOnPaint = [&](QWidget*) {
-        if (!bWaiting)
-            return;
-        bWaiting = false;
-        QTimer::singleShot(0, [&] { aLatency.push_back(bench::nowMs() - dSent); });
-    };
-    QTimer t;
-    QObject::connect(&t, &QTimer::timeout, [&] {
-        if (nSent == nPresses) {
-            t.stop();
-            bench::reportKeyLatencies(aLatency);
-            qApp->quit();
-            return;
-        }
-        const Qt::Key k = nSent % 2 == 0 ? Qt::Key_Left : Qt::Key_Right;
-        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &well.w;
-        bWaiting = true;
-        dSent = bench::nowMs();
-        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, k, Qt::NoModifier));
-        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, k, Qt::NoModifier));
-        ++nSent;
-    });
+    bench::KeyPresses keys(watch, &well.w, nPresses);
     whenShown(watch, well.w, [&] {
         well.w.activateWindow();
         well.w.setFocus();
-        t.start(30);
+        keys.start();
     });
     return qApp->exec();
 }
@@ -359,12 +326,7 @@ int runIdle(double dSeconds)
     Client w;
     bench::CpuShare cpu;
     whenShown(watch, w, [&] {
-        cpu.begin();
-        QTimer::singleShot(static_cast<int>(dSeconds * 1000), [&] {
-            cpu.print("idle.pct");
-            bench::out("idle.timers", bench::registeredTimers());
-            qApp->quit();
-        });
+        cpu.measure(0, dSeconds, "idle.pct", [] { bench::out("idle.timers", bench::registeredTimers()); });
     });
     return qApp->exec();
 }
@@ -444,43 +406,37 @@ int runStartup(bool bTexts)
     return qApp->exec();
 }
 
-int usage()
+constexpr const char* kUsage =
+    "timer|ktimer MS TICKS [SERIES] | cpu S | steps N | keys N | idle S | startup [texts] | launch PROGRAM...";
+
+// Stamps the moment and runs the program in this process, before any Qt.
+int launch(int argc, char* argv[])
 {
-    std::fprintf(stderr, "usage: kq_probe timer|ktimer MS TICKS [SERIES] | cpu S | steps N | keys N | idle S | startup "
-                         "[texts] | launch PROGRAM...\n");
-    return 2;
+    if (argc < 3)
+        return bench::usage("kq_probe", kUsage);
+    setenv("KQ_T0", QByteArray::number(static_cast<qlonglong>(bench::nowNs())).constData(), 1);
+    execvp(argv[2], argv + 2);
+    std::perror("kq_probe launch");
+    return 127;
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    if (argc < 2)
-        return usage();
-    const QByteArray cMode(argv[1]);
-    if (cMode == "launch") {
-        if (argc < 3)
-            return usage();
-        setenv("KQ_T0", QByteArray::number(static_cast<qlonglong>(bench::nowNs())).constData(), 1);
-        execvp(argv[2], argv + 2);
-        std::perror("kq_probe launch");
-        return 127;
-    }
-    QApplication app(argc, argv);
-    const auto arg = [&](int i, double d) { return i < argc ? std::atof(argv[i]) : d; };
-    if (cMode == "timer")
-        return runTimer(static_cast<int>(arg(2, 5)), static_cast<int>(arg(3, 200)), static_cast<int>(arg(4, 0)));
-    if (cMode == "ktimer")
-        return runKernelTimer(static_cast<int>(arg(2, 5)), static_cast<int>(arg(3, 200)), static_cast<int>(arg(4, 0)));
-    if (cMode == "cpu")
-        return runCpu(arg(2, 5), wayOf(argc > 3 ? argv[3] : nullptr));
-    if (cMode == "steps")
-        return runSteps(static_cast<int>(arg(2, 200)), wayOf(argc > 3 ? argv[3] : nullptr));
-    if (cMode == "keys")
-        return runKeys(static_cast<int>(arg(2, 100)));
-    if (cMode == "idle")
-        return runIdle(arg(2, 3));
-    if (cMode == "startup")
-        return runStartup(argc > 2 && QByteArray(argv[2]) == "texts");
-    return usage();
+    if (argc > 1 && std::strcmp(argv[1], "launch") == 0)
+        return launch(argc, argv);
+    using bench::Args;
+    return bench::runMode(
+        argc, argv,
+        {
+            {"timer", [](const Args& a) { return runTimer(a.count(2, 5), a.count(3, 200), a.count(4, 0)); }},
+            {"ktimer", [](const Args& a) { return runKernelTimer(a.count(2, 5), a.count(3, 200), a.count(4, 0)); }},
+            {"cpu", [](const Args& a) { return runCpu(a.number(2, 5), wayOf(a.word(3))); }},
+            {"steps", [](const Args& a) { return runSteps(a.count(2, 200), wayOf(a.word(3))); }},
+            {"keys", [](const Args& a) { return runKeys(a.count(2, 100)); }},
+            {"idle", [](const Args& a) { return runIdle(a.number(2, 3)); }},
+            {"startup", [](const Args& a) { return runStartup(a.word(2) && std::strcmp(a.word(2), "texts") == 0); }},
+        },
+        "kq_probe", kUsage);
 }

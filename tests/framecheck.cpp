@@ -27,19 +27,14 @@ namespace frames {
 
 namespace {
 
-constexpr int kCell = 28;
-const QColor kSilver(0xC0, 0xC0, 0xC0);
-const QColor kLight(0xE0, 0xE0, 0xE0);
-const QColor kMid(0x80, 0x80, 0x80);
-const QColor kBlack(0, 0, 0);
+using fixture::kBlack;
+using fixture::kCell;
+using fixture::kLight;
+using fixture::kSilver;
+using fixture::pieceColour;
 
 // The well's seen part: columns 1 to 10, rows 18 down to 1.
 const QRect kWell(kCell, 0, 10 * kCell, 18 * kCell);
-
-QColor pieceColour(int nType)
-{
-    return nType == 2 || nType == 5 || nType == 7 ? kMid : kLight;
-}
 
 QRect boardCell(int nCol, int nRow)
 {

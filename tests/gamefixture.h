@@ -50,10 +50,21 @@ inline QString runState(const game::Form1& w)
     return QStringLiteral("Odd");
 }
 
-// The two shades of settled cells in the notation of Game::settle: those of
-// the straight piece ('#') and of the square ('M').
-inline const QColor kLight = colours::pieceFill(1);
-inline const QColor kMid = colours::pieceFill(2);
+// What the tests expect of the screen, written here once by hand: a cell is
+// 28 pixels square; the two shades of pieces and settled cells, light grey
+// ('#' in the notation of Game::settle: the straight piece, the T, the 1 and
+// the Z) and mid grey ('M': the square, the 7 and the S); the window's silver
+// and the outlines' black.
+inline constexpr int kCell = 28;
+inline const QColor kLight(0xE0, 0xE0, 0xE0);
+inline const QColor kMid(0x80, 0x80, 0x80);
+inline const QColor kSilver(0xC0, 0xC0, 0xC0);
+inline const QColor kBlack(0, 0, 0);
+
+inline QColor pieceColour(int nType)
+{
+    return nType == 2 || nType == 5 || nType == 7 ? kMid : kLight;
+}
 
 // A window on a fresh in-memory store, drawing the given piece types in turn.
 struct Game {

@@ -23,10 +23,7 @@ import threading
 import time
 import tty
 
-import gi
-
-gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi, GLib  # noqa: E402
+from atspitree import Atspi, GLib, application, find
 
 START = 30.0  # seconds for a server, Orca or the game to come up
 STEP = 10.0   # seconds for Orca to say what one key brings
@@ -277,31 +274,6 @@ def play_to_a_clear(run, well):
         key(run, *(["Down"] * (max(fall, 0) + 1)))
         wait_cells(well, lambda c: placed <= c or any(r < 6 for r, _ in c - settled - placed), 2)
     return bool(run.wait_said(lambda s: "cleared" in s, 0, since))
-
-
-def application(pid):
-    desktop = Atspi.get_desktop(0)
-    for i in range(desktop.get_child_count()):
-        app = desktop.get_child_at_index(i)
-        try:
-            if app is not None and app.get_process_id() == pid and app.get_child_count() > 0:
-                return app
-        except GLib.Error:
-            pass
-    return None
-
-
-def find(obj, test, depth=0):
-    if test(obj):
-        return obj
-    if depth > 12:
-        return None
-    for i in range(obj.get_child_count()):
-        child = obj.get_child_at_index(i)
-        found = child is not None and find(child, test, depth + 1)
-        if found:
-            return found
-    return None
 
 
 def locate_well(run, pid):

@@ -40,6 +40,14 @@ inline int formCount(int nType)
     return nType >= 1 && nType <= 7 ? static_cast<int>(kPieceForms[static_cast<std::size_t>(nType)].size()) : 0;
 }
 
+// The form a turn gives: the next of four, back to form 1 after the last;
+// the other of two; a one-form type keeps its form.
+inline int formAfterTurn(int nType, int nForm)
+{
+    const int nForms = formCount(nType);
+    return nForms == 2 ? (nForm == 1 ? 2 : 1) : nForms == 4 ? (nForm == 4 ? 1 : nForm + 1) : nForm;
+}
+
 // The row correction of a form: -1 for the upright straight, Z and S, +1 for
 // form 3 of the T and the two Ls, 0 for the rest.
 inline int formUDc(int nType, int nForm)

@@ -14,10 +14,7 @@ import subprocess
 import sys
 import time
 
-import gi
-
-gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi, GLib  # noqa: E402
+from atspitree import Atspi, GLib, application, find
 
 WAIT = 15.0  # seconds for the game to appear on the bus
 STEP = 5.0   # seconds for one answer of the game
@@ -72,34 +69,9 @@ def node(obj, depth=0):
     return entry
 
 
-def find(obj, test, depth=0):
-    if test(obj):
-        return obj
-    if depth > 12:
-        return None
-    for i in range(obj.get_child_count()):
-        child = obj.get_child_at_index(i)
-        found = child is not None and find(child, test, depth + 1)
-        if found:
-            return found
-    return None
-
-
 def press(obj):
     action = obj.get_action_iface() if hasattr(obj, "get_action_iface") else obj
     action.do_action(0)
-
-
-def application(pid):
-    desktop = Atspi.get_desktop(0)
-    for i in range(desktop.get_child_count()):
-        app = desktop.get_child_at_index(i)
-        try:
-            if app is not None and app.get_process_id() == pid and app.get_child_count() > 0:
-                return app
-        except GLib.Error:
-            pass
-    return None
 
 
 def window(app, role):

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -37,6 +38,9 @@ enum class Close { Enter, Escape, OkClick, CloseBox, ClickWindow };
 // How a test answers the question before the table is cleared.
 enum class Answer { ClickYes, ClickNo, PressEnter, PressEscape };
 
+// The four small windows.
+enum class Kind { Table, NameEntry, Level, About };
+
 const QString kOffered = QStringLiteral("Your Name Here");
 const QString kLongName = QStringLiteral("Bartholomew Oakenshield"); // 23 characters
 const QString k16 = QStringLiteral("ABCDEFGHIJKLMNOP");
@@ -49,6 +53,44 @@ void firstRunTable()
                       {QStringLiteral("Oru"), QStringLiteral("10370")},
                       {QStringLiteral("Iba"), QStringLiteral("7200")},
                       {QStringLiteral("Dorn"), QStringLiteral("1200")}}};
+}
+
+// Keys as a player types them, written as a row reads best: text stands for
+// itself, a key is named in angle brackets, with "S-" for Shift and "C-" for
+// Control. "<End><S-Left>XY" goes to the end, selects the last character and
+// types XY over it.
+QTestEventList keys(const QString& cScript)
+{
+    static const QHash<QString, Qt::Key> hKeys {
+        {QStringLiteral("End"), Qt::Key_End},   {QStringLiteral("Home"), Qt::Key_Home},
+        {QStringLiteral("Left"), Qt::Key_Left}, {QStringLiteral("Right"), Qt::Key_Right},
+        {QStringLiteral("Down"), Qt::Key_Down}, {QStringLiteral("Backspace"), Qt::Key_Backspace},
+        {QStringLiteral("V"), Qt::Key_V},
+    };
+    QTestEventList a;
+    qsizetype i = 0;
+    while (i < cScript.size()) {
+        const qsizetype nOpen = cScript.indexOf(QLatin1Char('<'), i);
+        if (nOpen != i) {
+            a.addKeyClicks(cScript.mid(i, nOpen < 0 ? -1 : nOpen - i));
+            i = nOpen < 0 ? cScript.size() : nOpen;
+            continue;
+        }
+        const qsizetype nClose = cScript.indexOf(QLatin1Char('>'), i);
+        QString cName = cScript.mid(i + 1, nClose - i - 1);
+        Qt::KeyboardModifiers m;
+        if (cName.startsWith(QLatin1String("S-")))
+            m = Qt::ShiftModifier;
+        else if (cName.startsWith(QLatin1String("C-")))
+            m = Qt::ControlModifier;
+        if (m != Qt::NoModifier)
+            cName = cName.mid(2);
+        if (nClose < 0 || !hKeys.contains(cName))
+            qFatal("keys(\"%s\"): no key <%s>", qPrintable(cScript), qPrintable(cName));
+        a.addKeyClick(hKeys.value(cName), m);
+        i = nClose + 1;
+    }
+    return a;
 }
 
 // Shows a window and lets the window system make it the active one.
@@ -99,6 +141,34 @@ bool closedInModal(QDialog& w, bool& bActed, const std::function<void()>& act)
     return bClosed;
 }
 
+// Watches for a question the window must not ask: a modal window that opens
+// on the next pass of the event loop is noted and closed, so that it cannot
+// hold the test up.
+class NoQuestion {
+public:
+    explicit NoQuestion(QObject* context)
+    {
+        QTimer::singleShot(0, context, [this] {
+            if (QWidget* m = QApplication::activeModalWidget()) {
+                bAsked = true;
+                m->close();
+            }
+        });
+    }
+    bool bAsked = false;
+};
+
+// The name window as the game opens it after a game: cOffered is the name it
+// offers (the last one entered) and cClipboard, where given, what a paste
+// brings. The caller shows it.
+std::unique_ptr<scores::frmScoreName> nameWindow(const QString& cOffered, const QString& cClipboard = QString())
+{
+    util::cPlayerName = cOffered;
+    if (!cClipboard.isEmpty())
+        QApplication::clipboard()->setText(cClipboard);
+    return std::make_unique<scores::frmScoreName>(nullptr);
+}
+
 QString selectedEntry(const QListWidget* list)
 {
     const QList<QListWidgetItem*> items = list->selectedItems();
@@ -112,15 +182,15 @@ void clickEntry(QListWidget* list, int nRow)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
 }
 
-// A window of each kind by name, owned by the caller.
-std::unique_ptr<QDialog> makeWindow(const QString& cKind, QWidget* owner = nullptr)
+// A window of each kind, owned by the caller.
+std::unique_ptr<QDialog> makeWindow(Kind kind, QWidget* owner = nullptr)
 {
-    if (cKind == QLatin1String("frmScore"))
-        return std::make_unique<scores::frmScore>(true, true, owner);
-    if (cKind == QLatin1String("frmScoreName"))
-        return std::make_unique<scores::frmScoreName>(owner);
-    if (cKind == QLatin1String("frmLevel"))
-        return std::make_unique<scores::frmLevel>(owner);
+    switch (kind) {
+    case Kind::Table: return std::make_unique<scores::frmScore>(true, true, owner);
+    case Kind::NameEntry: return std::make_unique<scores::frmScoreName>(owner);
+    case Kind::Level: return std::make_unique<scores::frmLevel>(owner);
+    case Kind::About: break;
+    }
     return std::make_unique<scores::frmAbout>(owner);
 }
 
@@ -139,6 +209,7 @@ QString describe(const QRect& r)
 
 Q_DECLARE_METATYPE(Close)
 Q_DECLARE_METATYPE(Answer)
+Q_DECLARE_METATYPE(Kind)
 
 class TestDialogs : public QObject {
     Q_OBJECT
@@ -147,6 +218,8 @@ private slots:
     void initTestCase();
     void init();
 
+    // Every window: its frame, its controls' places, what shows behind them,
+    // its place over its owner.
     void windowFrames_data();
     void windowFrames();
     void controlPlaces_data();
@@ -156,6 +229,7 @@ private slots:
     void centredOnOwner_data();
     void centredOnOwner();
 
+    // The name entry: what is typed, pasted or composed, and what is recorded.
     void nameEntry_data();
     void nameEntry();
     void nameSelectionOnReactivation_data();
@@ -167,6 +241,7 @@ private slots:
     void nameEntryRecordsWhenRunModal();
     void ampersandInNameShowsInTable();
 
+    // The high-score table: what it shows, how it closes, the clearing.
     void tableOnLoad_data();
     void tableOnLoad();
     void tableFollowsChanges();
@@ -176,12 +251,14 @@ private slots:
     void clearScores();
     void oldBuildHasNoClear();
 
+    // The starting level.
     void levelOpensOnStartLevel_data();
     void levelOpensOnStartLevel();
     void levelChoice_data();
     void levelChoice();
     void levelDoubleClickDoesNothing();
 
+    // The about window.
     void aboutCloses_data();
     void aboutCloses();
     void aboutSpritesShowThroughName();
@@ -203,28 +280,26 @@ void TestDialogs::init()
 
 void TestDialogs::windowFrames_data()
 {
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("caption");
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("name");
     QTest::addColumn<QSize>("client"); // outer twips less a 90 x 375 border, in pixels
+    QTest::addColumn<QString>("caption");
 
-    QTest::newRow("table 6750 x 4290") << "frmScore"
-                                       << "High Scores" << QSize(444, 281);
-    QTest::newRow("name entry 5325 x 3075") << "frmScoreName"
-                                            << "Kelvarin QX" << QSize(349, 203);
-    QTest::newRow("starting level 3420 x 3465") << "frmLevel"
-                                                << "Starting Level..." << QSize(222, 226);
-    QTest::newRow("about 4470 x 2850") << "frmAbout"
-                                       << "About Kelvarin QX" << QSize(292, 165);
+    QTest::newRow("table 6750 x 4290") << Kind::Table << "frmScore" << QSize(444, 281) << "High Scores";
+    QTest::newRow("name entry 5325 x 3075") << Kind::NameEntry << "frmScoreName" << QSize(349, 203) << "Kelvarin QX";
+    QTest::newRow("starting level 3420 x 3465") << Kind::Level << "frmLevel" << QSize(222, 226) << "Starting Level...";
+    QTest::newRow("about 4470 x 2850") << Kind::About << "frmAbout" << QSize(292, 165) << "About Kelvarin QX";
 }
 
 void TestDialogs::windowFrames()
 {
-    QFETCH(QString, kind);
-    QFETCH(QString, caption);
+    QFETCH(Kind, kind);
+    QFETCH(QString, name);
     QFETCH(QSize, client);
+    QFETCH(QString, caption);
 
     const std::unique_ptr<QDialog> w = makeWindow(kind);
-    QCOMPARE(w->objectName(), kind);
+    QCOMPARE(w->objectName(), name);
     QCOMPARE(w->windowTitle(), caption);
     QCOMPARE(w->minimumSize(), client);
     QCOMPARE(w->maximumSize(), client);
@@ -237,41 +312,28 @@ void TestDialogs::windowFrames()
 
 void TestDialogs::controlPlaces_data()
 {
-    QTest::addColumn<QString>("kind");
+    QTest::addColumn<Kind>("kind");
     QTest::addColumn<QString>("control");
     QTest::addColumn<QRect>("place"); // in the window's client area, pixels
 
-    QTest::newRow("table OK at 4230,3585") << "frmScore"
-                                           << "cmdStart" << QRect(282, 239, 128, 34);
-    QTest::newRow("table Clear at 5130,135") << "frmScore"
-                                             << "clearScoresCommand" << QRect(342, 9, 91, 25);
-    QTest::newRow("table badge label 480+195,285+180") << "frmScore"
-                                                       << "lblScoreb" << QRect(45, 31, 155, 22);
-    QTest::newRow("first name row, the taller one") << "frmScore"
-                                                    << "lblName1" << QRect(26, 75, 295, 33);
-    QTest::newRow("fourth name row") << "frmScore"
-                                     << "lblName4" << QRect(26, 169, 295, 29);
-    QTest::newRow("fourth score, lower than its name") << "frmScore"
-                                                       << "lblScore4" << QRect(326, 170, 95, 29);
-    QTest::newRow("name box 210+210,240+1215") << "frmScoreName"
-                                               << "Text2" << QRect(28, 97, 293, 33);
-    QTest::newRow("name prompt") << "frmScoreName"
-                                 << "lblName1" << QRect(19, 32, 312, 64);
-    QTest::newRow("name OK") << "frmScoreName"
-                             << "cmdStart" << QRect(197, 161, 128, 34);
-    QTest::newRow("level list") << "frmLevel"
-                                << "List1" << QRect(20, 16, 188, 154);
-    QTest::newRow("level OK") << "frmLevel"
-                              << "cmdStart" << QRect(18, 184, 192, 34);
-    QTest::newRow("about name") << "frmAbout"
-                                << "lblName1" << QRect(18, 16, 208, 39);
-    QTest::newRow("about DONE below the client area") << "frmAbout"
-                                                      << "cmdStart" << QRect(187, 178, 128, 34);
+    QTest::newRow("table OK at 4230,3585") << Kind::Table << "cmdStart" << QRect(282, 239, 128, 34);
+    QTest::newRow("table Clear at 5130,135") << Kind::Table << "clearScoresCommand" << QRect(342, 9, 91, 25);
+    QTest::newRow("table badge label 480+195,285+180") << Kind::Table << "lblScoreb" << QRect(45, 31, 155, 22);
+    QTest::newRow("first name row, the taller one") << Kind::Table << "lblName1" << QRect(26, 75, 295, 33);
+    QTest::newRow("fourth name row") << Kind::Table << "lblName4" << QRect(26, 169, 295, 29);
+    QTest::newRow("fourth score, lower than its name") << Kind::Table << "lblScore4" << QRect(326, 170, 95, 29);
+    QTest::newRow("name box 210+210,240+1215") << Kind::NameEntry << "Text2" << QRect(28, 97, 293, 33);
+    QTest::newRow("name prompt") << Kind::NameEntry << "lblName1" << QRect(19, 32, 312, 64);
+    QTest::newRow("name OK") << Kind::NameEntry << "cmdStart" << QRect(197, 161, 128, 34);
+    QTest::newRow("level list") << Kind::Level << "List1" << QRect(20, 16, 188, 154);
+    QTest::newRow("level OK") << Kind::Level << "cmdStart" << QRect(18, 184, 192, 34);
+    QTest::newRow("about name") << Kind::About << "lblName1" << QRect(18, 16, 208, 39);
+    QTest::newRow("about DONE below the client area") << Kind::About << "cmdStart" << QRect(187, 178, 128, 34);
 }
 
 void TestDialogs::controlPlaces()
 {
-    QFETCH(QString, kind);
+    QFETCH(Kind, kind);
     QFETCH(QString, control);
     QFETCH(QRect, place);
 
@@ -285,17 +347,17 @@ void TestDialogs::controlPlaces()
 
 void TestDialogs::blackBehindTheFrames_data()
 {
-    QTest::addColumn<QString>("kind");
+    QTest::addColumn<Kind>("kind");
     QTest::addColumn<QPoint>("outside"); // a point of the window clear of every control
 
-    QTest::newRow("table, left of the panel") << "frmScore" << QPoint(5, 100);
-    QTest::newRow("name entry, below the panel") << "frmScoreName" << QPoint(40, 170);
-    QTest::newRow("starting level, left of the list") << "frmLevel" << QPoint(5, 100);
+    QTest::newRow("table, left of the panel") << Kind::Table << QPoint(5, 100);
+    QTest::newRow("name entry, below the panel") << Kind::NameEntry << QPoint(40, 170);
+    QTest::newRow("starting level, left of the list") << Kind::Level << QPoint(5, 100);
 }
 
 void TestDialogs::blackBehindTheFrames()
 {
-    QFETCH(QString, kind);
+    QFETCH(Kind, kind);
     QFETCH(QPoint, outside);
 
     const std::unique_ptr<QDialog> w = makeWindow(kind);
@@ -306,17 +368,17 @@ void TestDialogs::blackBehindTheFrames()
 
 void TestDialogs::centredOnOwner_data()
 {
-    QTest::addColumn<QString>("kind");
+    QTest::addColumn<Kind>("kind");
 
-    QTest::newRow("table") << "frmScore";
-    QTest::newRow("name entry") << "frmScoreName";
-    QTest::newRow("starting level") << "frmLevel";
-    QTest::newRow("about") << "frmAbout";
+    QTest::newRow("table") << Kind::Table;
+    QTest::newRow("name entry") << Kind::NameEntry;
+    QTest::newRow("starting level") << Kind::Level;
+    QTest::newRow("about") << Kind::About;
 }
 
 void TestDialogs::centredOnOwner()
 {
-    QFETCH(QString, kind);
+    QFETCH(Kind, kind);
 
     QWidget owner;
     owner.setGeometry(200, 150, 600, 500);
@@ -337,49 +399,28 @@ void TestDialogs::nameEntry_data()
     QTest::addColumn<Close>("how");
     QTest::addColumn<QString>("recorded");
 
-    QTestEventList none;
-    QTestEventList ann;
-    ann.addKeyClicks(QStringLiteral("Ann"));
-    QTestEventList eighteen;
-    eighteen.addKeyClicks(QStringLiteral("ABCDEFGHIJKLMNOPQR"));
-    QTestEventList endThenX;
-    endThenX.addKeyClick(Qt::Key_End);
-    endThenX.addKeyClicks(QStringLiteral("x"));
-    QTestEventList endThenBackspace;
-    endThenBackspace.addKeyClick(Qt::Key_End);
-    endThenBackspace.addKeyClick(Qt::Key_Backspace);
-    QTestEventList overLast;
-    overLast.addKeyClick(Qt::Key_End);
-    overLast.addKeyClick(Qt::Key_Left, Qt::ShiftModifier);
-    overLast.addKeyClicks(QStringLiteral("XY"));
-    QTestEventList pasteAtEnd;
-    pasteAtEnd.addKeyClick(Qt::Key_End);
-    pasteAtEnd.addKeyClick(Qt::Key_V, Qt::ControlModifier);
-    QTestEventList pasteOverAll;
-    pasteOverAll.addKeyClick(Qt::Key_V, Qt::ControlModifier);
-    QTestEventList erase;
-    erase.addKeyClick(Qt::Key_Backspace);
-    QTestEventList ampersand;
-    ampersand.addKeyClicks(QStringLiteral("R&B"));
-
-    QTest::newRow("Enter keeps the offered name") << kOffered << "" << none << Close::Enter << kOffered;
-    QTest::newRow("typing replaces the offered name") << kOffered << "" << ann << Close::Enter << "Ann";
-    QTest::newRow("an 18th character has no effect") << kOffered << "" << eighteen << Close::Enter << k17;
-    QTest::newRow("a longer stored name is kept whole") << kLongName << "" << none << Close::Enter << kLongName;
-    QTest::newRow("nothing can be added to a longer name") << kLongName << "" << endThenX << Close::Enter << kLongName;
+    const QString none;
+    QTest::newRow("Enter keeps the offered name") << kOffered << none << keys("") << Close::Enter << kOffered;
+    QTest::newRow("typing replaces the offered name") << kOffered << none << keys("Ann") << Close::Enter << "Ann";
+    QTest::newRow("an 18th character has no effect")
+        << kOffered << none << keys("ABCDEFGHIJKLMNOPQR") << Close::Enter << k17;
+    QTest::newRow("a longer stored name is kept whole") << kLongName << none << keys("") << Close::Enter << kLongName;
+    QTest::newRow("nothing can be added to a longer name")
+        << kLongName << none << keys("<End>x") << Close::Enter << kLongName;
     QTest::newRow("a longer name can be shortened")
-        << kLongName << "" << endThenBackspace << Close::Enter << kLongName.chopped(1);
+        << kLongName << none << keys("<End><Backspace>") << Close::Enter << kLongName.chopped(1);
     QTest::newRow("a character typed over the selection counts it")
-        << k17 << "" << overLast << Close::Enter << QStringLiteral("ABCDEFGHIJKLMNOPX");
-    QTest::newRow("a paste past 17 is refused") << k16 << "xyz" << pasteAtEnd << Close::Enter << k16;
+        << k17 << none << keys("<End><S-Left>XY") << Close::Enter << QStringLiteral("ABCDEFGHIJKLMNOPX");
+    QTest::newRow("a paste past 17 is refused") << k16 << "xyz" << keys("<End><C-V>") << Close::Enter << k16;
     QTest::newRow("a paste up to 17 is taken")
-        << k16.left(14) << "xyz" << pasteAtEnd << Close::Enter << QStringLiteral("ABCDEFGHIJKLMNxyz");
-    QTest::newRow("a paste over the selected name counts it") << kOffered << k17 << pasteOverAll << Close::Enter << k17;
-    QTest::newRow("an empty name is recorded") << kOffered << "" << erase << Close::Enter << "";
-    QTest::newRow("an ampersand is typed as any letter") << kOffered << "" << ampersand << Close::Enter << "R&B";
-    QTest::newRow("OK records the entry") << kOffered << "" << ann << Close::OkClick << "Ann";
-    QTest::newRow("the close box records the entry") << kOffered << "" << ann << Close::CloseBox << "Ann";
-    QTest::newRow("Escape records the entry") << kOffered << "" << ann << Close::Escape << "Ann";
+        << k16.left(14) << "xyz" << keys("<End><C-V>") << Close::Enter << QStringLiteral("ABCDEFGHIJKLMNxyz");
+    QTest::newRow("a paste over the selected name counts it")
+        << kOffered << k17 << keys("<C-V>") << Close::Enter << k17;
+    QTest::newRow("an empty name is recorded") << kOffered << none << keys("<Backspace>") << Close::Enter << "";
+    QTest::newRow("an ampersand is typed as any letter") << kOffered << none << keys("R&B") << Close::Enter << "R&B";
+    QTest::newRow("OK records the entry") << kOffered << none << keys("Ann") << Close::OkClick << "Ann";
+    QTest::newRow("the close box records the entry") << kOffered << none << keys("Ann") << Close::CloseBox << "Ann";
+    QTest::newRow("Escape records the entry") << kOffered << none << keys("Ann") << Close::Escape << "Ann";
 }
 
 void TestDialogs::nameEntry()
@@ -390,19 +431,16 @@ void TestDialogs::nameEntry()
     QFETCH(Close, how);
     QFETCH(QString, recorded);
 
-    util::cPlayerName = offered;
-    if (!clipboard.isEmpty())
-        QApplication::clipboard()->setText(clipboard);
-    scores::frmScoreName w(nullptr);
-    QVERIFY(showActive(w));
-    QCOMPARE(QApplication::focusWidget(), w.Text2);
-    QCOMPARE(w.Text2->text(), offered);
-    QCOMPARE(w.Text2->selectedText(), offered);
+    const auto w = nameWindow(offered, clipboard);
+    QVERIFY(showActive(*w));
+    QCOMPARE(QApplication::focusWidget(), w->Text2);
+    QCOMPARE(w->Text2->text(), offered);
+    QCOMPARE(w->Text2->selectedText(), offered);
 
-    keys.simulate(w.Text2);
-    closeBy(w, how, w.cmdStart);
+    keys.simulate(w->Text2);
+    closeBy(*w, how, w->cmdStart);
 
-    QVERIFY(!w.isVisible());
+    QVERIFY(!w->isVisible());
     QCOMPARE(util::cPlayerName, recorded);
 }
 
@@ -411,27 +449,12 @@ void TestDialogs::nameSelectionOnReactivation_data()
     QTest::addColumn<QTestEventList>("keys");
     QTest::addColumn<QString>("selected"); // when the window is active again
 
-    QTestEventList none;
-    QTestEventList ann;
-    ann.addKeyClicks(QStringLiteral("Ann"));
-    QTestEventList annLeft2;
-    annLeft2.addKeyClicks(QStringLiteral("Ann"));
-    annLeft2.addKeyClick(Qt::Key_Left);
-    annLeft2.addKeyClick(Qt::Key_Left);
-    QTestEventList annHome;
-    annHome.addKeyClicks(QStringLiteral("Ann"));
-    annHome.addKeyClick(Qt::Key_Home);
-    QTestEventList annSelectMiddle; // "Ann" with the caret after "A", "n" selected
-    annSelectMiddle.addKeyClicks(QStringLiteral("Ann"));
-    annSelectMiddle.addKeyClick(Qt::Key_Home);
-    annSelectMiddle.addKeyClick(Qt::Key_Right);
-    annSelectMiddle.addKeyClick(Qt::Key_Right, Qt::ShiftModifier);
-
-    QTest::newRow("the untouched name stays selected") << none << kOffered;
-    QTest::newRow("caret at the end selects nothing") << ann << "";
-    QTest::newRow("caret inside selects to the end") << annLeft2 << "nn";
-    QTest::newRow("caret at the start selects all") << annHome << "Ann";
-    QTest::newRow("a selection reaches to the end from its start") << annSelectMiddle << "nn";
+    QTest::newRow("the untouched name stays selected") << keys("") << kOffered;
+    QTest::newRow("caret at the end selects nothing") << keys("Ann") << "";
+    QTest::newRow("caret inside selects to the end") << keys("Ann<Left><Left>") << "nn";
+    QTest::newRow("caret at the start selects all") << keys("Ann<Home>") << "Ann";
+    // The caret after "A" with the first "n" selected.
+    QTest::newRow("a selection reaches to the end from its start") << keys("Ann<Home><Right><S-Right>") << "nn";
 }
 
 void TestDialogs::nameSelectionOnReactivation()
@@ -439,18 +462,18 @@ void TestDialogs::nameSelectionOnReactivation()
     QFETCH(QTestEventList, keys);
     QFETCH(QString, selected);
 
-    scores::frmScoreName w(nullptr);
-    QVERIFY(showActive(w));
-    keys.simulate(w.Text2);
+    const auto w = nameWindow(kOffered);
+    QVERIFY(showActive(*w));
+    keys.simulate(w->Text2);
 
     QWidget other;
     other.resize(100, 100);
     QVERIFY(showActive(other));
-    QVERIFY(!w.isActiveWindow());
-    QVERIFY(showActive(w));
+    QVERIFY(!w->isActiveWindow());
+    QVERIFY(showActive(*w));
 
-    QCOMPARE(QApplication::focusWidget(), w.Text2);
-    QCOMPARE(w.Text2->selectedText(), selected);
+    QCOMPARE(QApplication::focusWidget(), w->Text2);
+    QCOMPARE(w->Text2->selectedText(), selected);
 }
 
 void TestDialogs::nameInputMethod_data()
@@ -461,12 +484,11 @@ void TestDialogs::nameInputMethod_data()
     QTest::addColumn<QString>("commit");
     QTest::addColumn<QString>("result");
 
-    QTest::newRow("a composed 17th character is taken") << k16 << true << "x"
-                                                        << "x" << k16 + "x";
-    QTest::newRow("a composed text past 17 is refused") << k16 << true << "x"
-                                                        << "xy" << k16;
-    QTest::newRow("a commit replaces the selection") << kLongName << false << "" << k17 << k17;
-    QTest::newRow("a commit of 18 over the selection is refused") << kOffered << false << "" << k17 + "R" << kOffered;
+    const QString none;
+    QTest::newRow("a composed 17th character is taken") << k16 << true << QStringLiteral("x") << "x" << k16 + "x";
+    QTest::newRow("a composed text past 17 is refused") << k16 << true << QStringLiteral("x") << "xy" << k16;
+    QTest::newRow("a commit replaces the selection") << kLongName << false << none << k17 << k17;
+    QTest::newRow("a commit of 18 over the selection is refused") << kOffered << false << none << k17 + "R" << kOffered;
 }
 
 void TestDialogs::nameInputMethod()
@@ -477,50 +499,49 @@ void TestDialogs::nameInputMethod()
     QFETCH(QString, commit);
     QFETCH(QString, result);
 
-    util::cPlayerName = offered;
-    scores::frmScoreName w(nullptr);
-    QVERIFY(showActive(w));
+    const auto w = nameWindow(offered);
+    QVERIFY(showActive(*w));
     if (atEnd)
-        QTest::keyClick(w.Text2, Qt::Key_End);
+        QTest::keyClick(w->Text2, Qt::Key_End);
 
     // What an input method sends as the player composes and then commits.
     if (!preedit.isEmpty()) {
         QInputMethodEvent composing(preedit, {});
-        QApplication::sendEvent(w.Text2, &composing);
+        QApplication::sendEvent(w->Text2, &composing);
     }
     QInputMethodEvent committing;
     committing.setCommitString(commit);
-    QApplication::sendEvent(w.Text2, &committing);
+    QApplication::sendEvent(w->Text2, &committing);
 
-    QCOMPARE(w.Text2->text(), result);
+    QCOMPARE(w->Text2->text(), result);
 }
 
 void TestDialogs::namePasteFromMenu_data()
 {
     QTest::addColumn<QString>("offered");
+    QTest::addColumn<bool>("atEnd"); // the caret at the end, else the offered name selected
     QTest::addColumn<QString>("clipboard");
     QTest::addColumn<bool>("offeredInMenu"); // "Paste" enabled in the box's menu
 
-    QTest::newRow("a paste over the selected name fits") << kOffered << k17 << true;
-    QTest::newRow("a paste of 18 over the selection does not") << kOffered << k17 + "R" << false;
-    QTest::newRow("a paste onto the end of a longer name does not") << kLongName << "x" << false;
+    QTest::newRow("a paste over the selected name fits") << kOffered << false << k17 << true;
+    QTest::newRow("a paste of 18 over the selection does not") << kOffered << false << k17 + "R" << false;
+    QTest::newRow("a paste onto the end of a longer name does not") << kLongName << true << "x" << false;
 }
 
 void TestDialogs::namePasteFromMenu()
 {
     QFETCH(QString, offered);
+    QFETCH(bool, atEnd);
     QFETCH(QString, clipboard);
     QFETCH(bool, offeredInMenu);
 
-    util::cPlayerName = offered;
-    QApplication::clipboard()->setText(clipboard);
-    scores::frmScoreName w(nullptr);
-    QVERIFY(showActive(w));
-    if (offered == kLongName)
-        QTest::keyClick(w.Text2, Qt::Key_End);
+    const auto w = nameWindow(offered, clipboard);
+    QVERIFY(showActive(*w));
+    if (atEnd)
+        QTest::keyClick(w->Text2, Qt::Key_End);
 
-    QContextMenuEvent open(QContextMenuEvent::Mouse, QPoint(5, 5), w.Text2->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(w.Text2, &open);
+    QContextMenuEvent open(QContextMenuEvent::Mouse, QPoint(5, 5), w->Text2->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(w->Text2, &open);
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     QVERIFY(menu);
     const QAction* paste = nullptr;
@@ -536,11 +557,11 @@ void TestDialogs::namePasteFromMenu()
 void TestDialogs::nameEntryRecordsWhenRunModal()
 {
     // As the game opens it: modal, and the name recorded once it returns.
-    scores::frmScoreName w(nullptr);
+    const auto w = nameWindow(kOffered);
     bool bActed = false;
-    const bool bClosed = closedInModal(w, bActed, [&] {
-        QTest::keyClicks(focusOf(w), QStringLiteral("Mia"));
-        QTest::keyClick(focusOf(w), Qt::Key_Return);
+    const bool bClosed = closedInModal(*w, bActed, [&] {
+        QTest::keyClicks(focusOf(*w), QStringLiteral("Mia"));
+        QTest::keyClick(focusOf(*w), Qt::Key_Return);
     });
     QVERIFY(bActed);
     QVERIFY(bClosed);
@@ -551,10 +572,10 @@ void TestDialogs::ampersandInNameShowsInTable()
 {
     const QString cName = QStringLiteral("Tom & Jerry");
     {
-        scores::frmScoreName w(nullptr);
-        QVERIFY(showActive(w));
-        QTest::keyClicks(w.Text2, cName);
-        QTest::keyClick(w.Text2, Qt::Key_Return);
+        const auto w = nameWindow(kOffered);
+        QVERIFY(showActive(*w));
+        QTest::keyClicks(w->Text2, cName);
+        QTest::keyClick(w->Text2, Qt::Key_Return);
     }
     util::aScores[1] = {util::cPlayerName, QStringLiteral("30000")};
 
@@ -653,18 +674,12 @@ void TestDialogs::tableCloses()
 
     scores::frmScore w(true, true, nullptr);
     QVERIFY(showActive(w));
-    bool bAsked = false;
-    QTimer::singleShot(0, &w, [&] {
-        if (QWidget* m = QApplication::activeModalWidget()) {
-            bAsked = true;
-            m->close();
-        }
-    });
+    const NoQuestion watch(&w);
     closeBy(w, how, w.cmdStart);
     QCoreApplication::processEvents();
 
     QVERIFY(!w.isVisible());
-    QVERIFY(!bAsked);
+    QVERIFY(!watch.bAsked);
     QCOMPARE(util::aScores[1].cName, QStringLiteral("Vesk"));
 }
 
@@ -746,16 +761,10 @@ void TestDialogs::oldBuildHasNoClear()
     QCOMPARE(w.findChild<QPushButton*>(QStringLiteral("clearScoresCommand")), nullptr);
 
     // There is no clear operation: nothing is asked and the table stays.
-    bool bAsked = false;
-    QTimer::singleShot(0, &w, [&] {
-        if (QWidget* m = QApplication::activeModalWidget()) {
-            bAsked = true;
-            m->close();
-        }
-    });
+    const NoQuestion watch(&w);
     w.clearScoresCommand_Click();
     QCoreApplication::processEvents();
-    QVERIFY(!bAsked);
+    QVERIFY(!watch.bAsked);
     QCOMPARE(util::aScores[1].cName, QStringLiteral("Vesk"));
 }
 
@@ -792,17 +801,13 @@ void TestDialogs::levelChoice_data()
     QTest::addColumn<int>("level");        // nStartLevel afterwards
     QTest::addColumn<QString>("reopened"); // the entry selected when opened again
 
-    QTestEventList none;
-    QTestEventList down;
-    down.addKeyClick(Qt::Key_Down);
-
-    QTest::newRow("OK keeps the first-run level 0") << 0 << -1 << none << Close::OkClick << 0 << "LEVEL  0";
-    QTest::newRow("choosing 15 and OK sets 15") << 0 << 15 << none << Close::OkClick << 15 << "LEVEL  15";
-    QTest::newRow("choosing 7 and Enter sets 7") << 0 << 7 << none << Close::Enter << 7 << "LEVEL  7";
-    QTest::newRow("arrow down from 4 and Enter sets 5") << 4 << -1 << down << Close::Enter << 5 << "LEVEL  5";
-    QTest::newRow("OK without a selection gives 0") << 18 << -1 << none << Close::OkClick << 0 << "LEVEL  0";
-    QTest::newRow("the close box changes nothing") << 3 << 9 << none << Close::CloseBox << 3 << "LEVEL  3";
-    QTest::newRow("Escape changes nothing") << 3 << 9 << none << Close::Escape << 3 << "LEVEL  3";
+    QTest::newRow("OK keeps the first-run level 0") << 0 << -1 << keys("") << Close::OkClick << 0 << "LEVEL  0";
+    QTest::newRow("choosing 15 and OK sets 15") << 0 << 15 << keys("") << Close::OkClick << 15 << "LEVEL  15";
+    QTest::newRow("choosing 7 and Enter sets 7") << 0 << 7 << keys("") << Close::Enter << 7 << "LEVEL  7";
+    QTest::newRow("arrow down from 4 and Enter sets 5") << 4 << -1 << keys("<Down>") << Close::Enter << 5 << "LEVEL  5";
+    QTest::newRow("OK without a selection gives 0") << 18 << -1 << keys("") << Close::OkClick << 0 << "LEVEL  0";
+    QTest::newRow("the close box changes nothing") << 3 << 9 << keys("") << Close::CloseBox << 3 << "LEVEL  3";
+    QTest::newRow("Escape changes nothing") << 3 << 9 << keys("") << Close::Escape << 3 << "LEVEL  3";
 }
 
 void TestDialogs::levelChoice()

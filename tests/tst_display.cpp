@@ -11,9 +11,9 @@
 
 namespace {
 
-const QColor kSilver(0xC0, 0xC0, 0xC0);
-const QColor kLight(0xE0, 0xE0, 0xE0);
-const QColor kMid(0x80, 0x80, 0x80);
+using fixture::kLight;
+using fixture::kMid;
+using fixture::kSilver;
 
 // The colour at the centre of board cell (c, r) in a grab of the client area.
 QColor at(const QImage& img, int c, int r)

@@ -4,6 +4,7 @@
 // the timers and what the displays and sprites show.
 #include "gamefixture.h"
 
+#include "board/measures.h"
 #include "platform/keys.h"
 
 #include <QKeyEvent>
@@ -13,8 +14,8 @@
 
 namespace {
 
-const QColor kLight(0xE0, 0xE0, 0xE0);
-const QColor kMid(0x80, 0x80, 0x80);
+using fixture::kLight;
+using fixture::kMid;
 
 QStringList rowsOf(const QString& s, int n)
 {
@@ -34,6 +35,29 @@ int tickUntilLock(game::Form1& w)
             return n;
     }
     return -1;
+}
+
+// Lets nMs milliseconds of play pass as the event loop would: each enabled
+// timer's handler runs once per interval, counted from when it was enabled.
+void passTime(game::Form1& w, int nMs)
+{
+    struct Clock {
+        platform::Timer& t;
+        void (game::Form1::*pTick)();
+        int nSince = 0;
+    };
+    std::array<Clock, 3> a {{{w.Timer1, &game::Form1::Timer1_Timer},
+                             {w.TimeFlash, &game::Form1::TimeFlash_Timer},
+                             {w.timeEnd, &game::Form1::timeEnd_Timer}}};
+    for (int ms = 0; ms < nMs; ++ms)
+        for (Clock& c : a) {
+            if (!c.t.isActive()) {
+                c.nSince = 0;
+            } else if (++c.nSince >= c.t.interval()) {
+                c.nSince = 0;
+                (w.*c.pTick)();
+            }
+        }
 }
 
 } // namespace
@@ -61,9 +85,11 @@ private slots:
     void states_data();
     void states();
     void pauseContinueTakesAStep();
+    void newGameWhilePausedRunsOneStep_data();
     void newGameWhilePausedRunsOneStep();
+    void newGameEndsTheBlink_data();
+    void newGameEndsTheBlink();
     void startDuringEndAnimation();
-    void startAfterNewGameDropsTheOldFlash();
     void moves_data();
     void moves();
     void keysThroughEvents_data();
@@ -467,6 +493,9 @@ void TestGame::states_data()
     QTest::newRow("clearing rows, START") << int(Clearing) << "start"
                                           << "Clearing rows"
                                           << "Clearing rows";
+    QTest::newRow("clearing rows, New Game") << int(Clearing) << "new"
+                                             << "Clearing rows"
+                                             << "Ready";
     QTest::newRow("clearing rows, eighth tick") << int(Clearing) << "flash8"
                                                 << "Clearing rows"
                                                 << "Running";
@@ -544,33 +573,141 @@ void TestGame::pauseContinueTakesAStep()
     QVERIFY(!g->ctlGrid21->cell(5, 5).bShown);
 }
 
+void TestGame::newGameWhilePausedRunsOneStep_data()
+{
+    QTest::addColumn<bool>("flash");
+    QTest::addColumn<int>("score"); // shown after New Game and ever after
+    QTest::addColumn<int>("lines");
+    // The row goes within the step, before the reset, and is the old game's.
+    QTest::newRow("flash off: the step's row is scored at once") << false << 40 << 1;
+    // The row's blink begins with the step and ends with the reset.
+    QTest::newRow("flash on: the step's blink goes with the well") << true << 0 << 0;
+}
+
 void TestGame::newGameWhilePausedRunsOneStep()
 {
-    // The step locks the piece and completes a row: the blink runs on after
-    // the reset and scores into the old counters, then starts the gravity.
+    QFETCH(bool, flash);
+    QFETCH(int, score);
+    QFETCH(int, lines);
     fixture::Game g({1, 3, 2});
+    g->nUserFlash = flash;
     g->cmdStart_Click();
     g.settle({"###....###"});
-    for (int k = 0; k < 15; ++k)
+    for (int k = 0; k < 16; ++k)
         g->Timer1_Timer();
-    QCOMPARE(int(g->nUD), 2);
-    g->Timer1_Timer();
     QCOMPARE(int(g->nUD), 1);
     g->cmdStart_Click(); // pause on the floor
     g->mnuFileNewGame_Click();
+    passTime(*g, 3000);
     QCOMPARE(fixture::runState(*g), QString("Ready"));
-    QVERIFY(g->TimeFlash.isEnabled());
+    QVERIFY(!g->Timer1.isEnabled() && !g->TimeFlash.isEnabled() && !g->timeEnd.isEnabled());
     QCOMPARE(g.boardRows(1), QStringList {".........."});
-    for (int k = 0; k < 8; ++k)
-        g->TimeFlash_Timer();
-    QCOMPARE(g->nScore, 40);
-    QVERIFY(g->Timer1.isEnabled());
-    QCOMPARE(g->cmdStart->text(), QString("&START"));
-    QCOMPARE(g->cMas, QString("ctlT1"));
+    QCOMPARE(g.displayRows(1), QStringList {".........."});
+    QVERIFY(!g->ctlGrid21->cell(4, 1).bShown);
+    QVERIFY(g->fallingSprite()->isHidden());
+    QCOMPARE(g->lblScore->text(), QString::number(score));
+    QCOMPARE(g->lblLines->text(), QString::number(lines));
     // The next START begins a proper new game.
     g->cmdStart_Click();
     QCOMPARE(g->nScore, 0);
+    QCOMPARE(g->lblScore->text(), QString("0"));
     QCOMPARE(g->cmdStart->text(), QString("&PAUSE"));
+}
+
+void TestGame::newGameEndsTheBlink_data()
+{
+    QTest::addColumn<int>("ticks");     // blink ticks before New Game, of 8
+    QTest::addColumn<QString>("start"); // "before" or "after" the blink's end, or "never"
+    for (int k = 0; k < board::kFlashTicks; ++k) {
+        const QString cWhen = k == 0                        ? QStringLiteral("New Game as the blink begins")
+                              : k == board::kFlashTicks - 1 ? QStringLiteral("New Game before the last tick")
+                                                            : QStringLiteral("New Game after tick %1").arg(k);
+        for (const QString cStart : {"before", "after", "never"}) {
+            const QString cStartWhen = cStart == "never" ? "START never" : "START " + cStart + " its end";
+            QTest::newRow(qPrintable(cWhen + ", " + cStartWhen)) << k << cStart;
+        }
+    }
+}
+
+void TestGame::newGameEndsTheBlink()
+{
+    QFETCH(int, ticks);
+    QFETCH(QString, start);
+    // The ended game: 120 points and 3 rows so far, a straight piece about
+    // to complete row 1, with the flash on.
+    fixture::Game g({1, 3, 2, 4});
+    g->nUserFlash = true;
+    g->cmdStart_Click();
+    g->nScore = 120;
+    g->nLines = 3;
+    g->SLL(0);
+    g.settle({"###....###"});
+    tickUntilLock(*g);
+    QCOMPARE(fixture::runState(*g), QString("Clearing rows"));
+    for (int k = 0; k < ticks; ++k)
+        g->TimeFlash_Timer();
+    util::nStartLevel = 2; // chosen during the ended game
+    g->mnuFileNewGame_Click();
+
+    // The time the blink had left when New Game came.
+    const int nBlinkLeft = (board::kFlashTicks - ticks) * board::kFlashMs;
+    if (start == "before") {
+        passTime(*g, nBlinkLeft - 70);
+        g->cmdStart_Click();
+    } else if (start == "after") {
+        passTime(*g, nBlinkLeft + 70);
+        g->cmdStart_Click();
+    }
+    passTime(*g, 3000);
+
+    // Nothing of the blink's rows: not in the well, not on the overlay.
+    QCOMPARE(g.boardRows(20), QStringList(20, ".........."));
+    QCOMPARE(g.displayRows(20), QStringList(20, ".........."));
+    for (int c = 1; c <= 10; ++c)
+        QVERIFY(!g->ctlGrid21->cell(c, 1).bShown);
+    QVERIFY(!g->TimeFlash.isEnabled() && !g->timeEnd.isEnabled());
+    auto shownPreviews = [&] {
+        QList<int> a;
+        for (int t = 1; t <= 7; ++t)
+            if (!g->aPreview[static_cast<std::size_t>(t)]->isHidden())
+                a << t;
+        return a;
+    };
+    auto shownFalling = [&] {
+        QStringList a;
+        for (int t = 1; t <= 7; ++t)
+            if (!g->aFalling[static_cast<std::size_t>(t)]->isHidden())
+                a << g->aFalling[static_cast<std::size_t>(t)]->objectName();
+        return a;
+    };
+    if (start == "never") {
+        // The well waits for START, the counters as New Game left them.
+        QCOMPARE(fixture::runState(*g), QString("Ready"));
+        QVERIFY(!g->Timer1.isEnabled());
+        QCOMPARE(shownFalling(), QStringList {});
+        QCOMPARE(shownPreviews(), QList<int> {});
+        QCOMPARE(g->lblScore->text(), QString("120"));
+        QCOMPARE(g->lblLevel->text(), QString("2"));
+        QCOMPARE(g->lblLines->text(), QString("3"));
+        QCOMPARE(g->cmdStart->Tag, QString());
+        QVERIFY(!g->mnuFilePause->isEnabled());
+        return;
+    }
+    // START began the game at the starting level with its own first piece,
+    // the square, which has fallen three rows at 785 ms a row; the preview
+    // shows the piece after it.
+    QCOMPARE(fixture::runState(*g), QString("Running"));
+    QCOMPARE(g->cmdStart->text(), QString("&PAUSE"));
+    QCOMPARE(int(g->nLevel), 2);
+    QCOMPARE(g->Timer1.interval(), 785);
+    QCOMPARE(g->nScore, 0);
+    QCOMPARE(int(g->nLines), 0);
+    QCOMPARE(g->lblScore->text(), QString("0"));
+    QCOMPARE(g->lblLevel->text(), QString("2"));
+    QCOMPARE(g->lblLines->text(), QString("0"));
+    QCOMPARE(shownFalling(), QStringList {"ctlBlock1"});
+    QCOMPARE(int(g->nUD), 13);
+    QCOMPARE(shownPreviews(), QList<int> {4});
 }
 
 void TestGame::startDuringEndAnimation()
@@ -596,28 +733,6 @@ void TestGame::startDuringEndAnimation()
     QVERIFY(!g->timeEnd.isEnabled());
     QCOMPARE(util::nFinalScore, 640);
     QVERIFY(g->Timer1.isActive());
-}
-
-void TestGame::startAfterNewGameDropsTheOldFlash()
-{
-    // New Game while rows blink lets the blink run on; a START before it ends
-    // begins a game that owes it nothing: no points, no second piece.
-    fixture::Game g({1, 3, 2, 2});
-    g->cmdStart_Click();
-    g.settle({"###....###"});
-    tickUntilLock(*g);
-    g->TimeFlash_Timer(); // the full row is covered
-    g->mnuFileNewGame_Click();
-    QVERIFY(g->TimeFlash.isEnabled());
-    g->cmdStart_Click();
-    QVERIFY(!g->TimeFlash.isEnabled());
-    QVERIFY(!g->ctlGrid21->cell(4, 1).bShown);
-    const QString cFalling = g->cMas;
-    for (int k = 0; k < 8; ++k)
-        g->Timer1_Timer();
-    QCOMPARE(g->nScore, 0);
-    QCOMPARE(g->cMas, cFalling);
-    QCOMPARE(int(g->nUD), 8);
 }
 
 void TestGame::moves_data()

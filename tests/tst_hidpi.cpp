@@ -25,7 +25,7 @@
 namespace {
 
 constexpr qreal kRatio = 2;
-constexpr int kCell = 28; // a cell is 420 twips
+using fixture::kCell;
 
 // The device pixels of a row (or a column) of a picture, in the letters of
 // the header, from device position nFrom up to but not including nTo.

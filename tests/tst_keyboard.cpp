@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Keys from a real keyboard on a real X server (the test runs under its own,
 // started by xvfb-run): the digit row with and without Shift on a US and on a
-// French layout, where the digits need Shift, and the menu bar worked from the
-// keyboard during a game, its active title as the screen shows it. Keys are
-// typed with xdotool, layouts set with setxkbmap; each step waits until the
-// game or the menu shows the key.
+// French layout, where the digits need Shift, the menu bar worked from the
+// keyboard during a game, its active title as the screen shows it, and New
+// Game while rows blink, in both builds. Keys are typed with xdotool, layouts
+// set with setxkbmap; each step waits until the game or the menu shows the key.
 #include "gamefixture.h"
 
 #include <QGuiApplication>
@@ -77,6 +77,8 @@ private slots:
     void digitRow_data();
     void digitRow();
     void menuFromTheKeyboard();
+    void newGameWhileRowsBlink_data();
+    void newGameWhileRowsBlink();
 };
 
 void TestKeyboard::initTestCase()
@@ -199,6 +201,63 @@ void TestKeyboard::menuFromTheKeyboard()
     QTRY_VERIFY(!mb->hasFocus());
     QVERIFY(type({"Return"}));
     QTRY_COMPARE(fixture::runState(w), QString("Paused"));
+}
+
+void TestKeyboard::newGameWhileRowsBlink_data()
+{
+    QTest::addColumn<bool>("earlier"); // build 1.2, the other the game's own
+    QTest::newRow("build 1.2.1") << false;
+    QTest::newRow("build 1.2") << true;
+}
+
+void TestKeyboard::newGameWhileRowsBlink()
+{
+    // Ctrl+N while a completed row blinks, and START a while after the blink
+    // would have ended: the blink ends with the game, and START then begins
+    // a clean one.
+    QFETCH(bool, earlier);
+    fixture::Game g({1, 3, 2, 4}, earlier ? game::kBuild12 : game::kBuild121);
+    game::Form1& w = *g;
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.nUserFlash = true;
+    QVERIFY(type({"Return"}));
+    QTRY_COMPARE(fixture::runState(w), QString("Running"));
+    // The straight piece falls by the Down key alone, 16 rows and a lock
+    // that completes row 1, in a game of 120 points and 3 rows so far.
+    w.Timer1.setInterval(24 * 3600 * 1000);
+    w.nScore = 120;
+    w.nLines = 3;
+    w.SLL(0);
+    g.settle({"###....###"});
+    QVERIFY(type(QStringList(17, QStringLiteral("Down"))));
+    QTRY_COMPARE(fixture::runState(w), QString("Clearing rows"));
+    util::nStartLevel = 2;
+    QVERIFY(type({"ctrl+n"}));
+    QTRY_COMPARE(fixture::runState(w), QString("Ready"));
+    QTest::qWait(8 * 140 + 400);
+
+    QCOMPARE(fixture::runState(w), QString("Ready"));
+    QVERIFY(!w.Timer1.isEnabled() && !w.TimeFlash.isEnabled() && !w.timeEnd.isEnabled());
+    QCOMPARE(g.boardRows(20), QStringList(20, ".........."));
+    QCOMPARE(g.displayRows(20), QStringList(20, ".........."));
+    for (int t = 1; t <= 7; ++t) {
+        QVERIFY(w.aFalling[static_cast<std::size_t>(t)]->isHidden());
+        QVERIFY(w.aPreview[static_cast<std::size_t>(t)]->isHidden());
+    }
+    QCOMPARE(w.lblScore->text(), QString("120"));
+    QCOMPARE(w.lblLevel->text(), QString("2"));
+    QCOMPARE(w.lblLines->text(), QString("3"));
+
+    QVERIFY(type({"Return"}));
+    QTRY_COMPARE(fixture::runState(w), QString("Running"));
+    QCOMPARE(int(w.nLevel), 2);
+    QCOMPARE(w.Timer1.interval(), 785);
+    QCOMPARE(w.lblScore->text(), QString("0"));
+    QCOMPARE(w.lblLevel->text(), QString("2"));
+    QCOMPARE(w.lblLines->text(), QString("0"));
+    QCOMPARE(w.cMas, QString("ctlBlock1"));
 }
 
 QTEST_MAIN(TestKeyboard)

@@ -6,18 +6,15 @@
 // real keys. It runs in a PID namespace of its own (Orca will not start
 // while another Orca of the same user runs) and on a private session bus;
 // the whole run leads a process group that goes when the run ends.
-#include <QDir>
+#include "sessionrun.h"
+
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -26,60 +23,18 @@ namespace {
 // and together they stay within this.
 constexpr int kRunMs = 300000;
 
-struct Run {
-    QString cError; // why the run gave no report
-    QJsonObject oReport;
-};
-
-Run runSession(const QString& cProgram, const QString& cWork)
+fixture::SessionRun runSession(const QString& cProgram, const QString& cWork)
 {
-    const QString cReport = QDir(cWork).filePath(QStringLiteral("report.json"));
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* c : {"DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QString::fromLatin1(c));
-    p.setProcessEnvironment(env);
-    p.setChildProcessModifier([] { ::setsid(); });
     // A PID namespace needs root, or a user namespace in which the run is.
     QStringList aArgs;
     if (::geteuid() != 0)
         aArgs << QStringLiteral("--user") << QStringLiteral("--map-root-user");
+    const QString cReport = QDir(cWork).filePath(QStringLiteral("report.json"));
     aArgs << QStringLiteral("--pid") << QStringLiteral("--fork") << QStringLiteral("--mount-proc")
           << QStringLiteral("dbus-run-session") << QStringLiteral("--") << QStringLiteral("/usr/bin/python3")
           << QStringLiteral("-W") << QStringLiteral("ignore") << QStringLiteral(KQ_ORCA_SESSION) << cProgram << cWork
           << cReport;
-    p.setStandardOutputFile(QDir(cWork).filePath(QStringLiteral("session.out")));
-    p.setStandardErrorFile(QDir(cWork).filePath(QStringLiteral("session.out")), QIODevice::Append);
-    p.start(QStringLiteral("unshare"), aArgs);
-    Run r;
-    if (!p.waitForStarted()) {
-        r.cError = p.errorString();
-        return r;
-    }
-    // The group's id is taken now, as a finished process has none; a group
-    // of 0 would be this test's own.
-    const auto nGroup = static_cast<pid_t>(p.processId());
-    const bool bDone = p.waitForFinished(kRunMs);
-    // Whatever the run left behind goes with its group. The namespace's
-    // first process ends the rest of the namespace as it goes.
-    if (nGroup > 1)
-        ::kill(-nGroup, SIGKILL);
-    if (!bDone) {
-        p.waitForFinished(5000);
-        r.cError = QStringLiteral("no report within %1 s").arg(kRunMs / 1000);
-        return r;
-    }
-    QFile f(cReport);
-    const QJsonDocument d = f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()) : QJsonDocument();
-    if (!d.isObject()) {
-        QFile out(QDir(cWork).filePath(QStringLiteral("session.out")));
-        const QString cOut = out.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(out.readAll()).right(2000)
-                                                           : QString();
-        r.cError = QStringLiteral("no report (exit %1): %2").arg(p.exitCode()).arg(cOut);
-        return r;
-    }
-    r.oReport = d.object();
-    return r;
+    return fixture::runSession(QStringLiteral("unshare"), aArgs, fixture::sessionEnvironment(), cWork, cReport, kRunMs);
 }
 
 QStringList strings(const QJsonValue& v)
@@ -126,8 +81,8 @@ void TestOrca::initTestCase()
 void TestOrca::spokenByOrca_data()
 {
     QTest::addColumn<QString>("program");
-    QTest::newRow("kelvarin") << QStringLiteral(KQ_PROGRAM_121);
-    QTest::newRow("kelvarin-1.2") << QStringLiteral(KQ_PROGRAM_12);
+    QTest::newRow("kelvarin") << QStringLiteral(KQ_KELVARIN);
+    QTest::newRow("kelvarin-1.2") << QStringLiteral(KQ_KELVARIN12);
 }
 
 void TestOrca::spokenByOrca()
@@ -151,7 +106,7 @@ void TestOrca::spokenByOrca()
     // A failed run keeps its folder: Orca's whole log, the player's moves
     // and every server's output are there.
     dWork.setAutoRemove(false);
-    const Run r = runSession(program, dWork.path());
+    const fixture::SessionRun r = runSession(program, dWork.path());
     QVERIFY2(r.cError.isEmpty(), qPrintable(r.cError + QStringLiteral(" (files in ") + dWork.path() + ')'));
     const QStringList aSpoken = strings(r.oReport[QLatin1String("spoken")]);
     const QStringList aProblems = strings(r.oReport[QLatin1String("problems")]);

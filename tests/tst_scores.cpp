@@ -4,6 +4,7 @@
 // window and the option menus.
 #include "gamefixture.h"
 
+#include "board/measures.h"
 #include "scores/frmlevel.h"
 #include "scores/frmscore.h"
 #include "scores/frmscorename.h"
@@ -75,6 +76,7 @@ private slots:
     void tableWindowOwnerByBuild();
     void tableRefreshedInPlace();
     void endSequence();
+    void newGameDuringTheCurtain();
     void gameBegunUnderTheCurtain_data();
     void gameBegunUnderTheCurtain();
     void gameEndsUnderThePreviousCurtain();
@@ -231,6 +233,36 @@ void TestScores::endSequence()
     QVERIFY(!g->ctlGrid1->isOverShown());
 }
 
+void TestScores::newGameDuringTheCurtain()
+{
+    // The curtain is the ended game's and runs on after New Game: its reset
+    // shows the game-over panel in the emptied well and its end offers the
+    // ended score. Nothing of it reaches the game that waits for START.
+    fixture::Game g({3, 3, 6, 6});
+    g->cmdStart_Click();
+    g->nScore = 9000;
+    g->SLL(0);
+    blockEntry(g);
+    for (int k = 0; k < 5; ++k)
+        g->timeEnd_Timer();
+    g->mnuFileNewGame_Click();
+    answerName("Ende");
+    for (int tick = 6; tick <= 41; ++tick) {
+        g->timeEnd_Timer();
+        QCOMPARE(fixture::runState(*g), QString(tick < 41 ? "Ending (reset)" : "Ready"));
+        QVERIFY(!g->Timer1.isEnabled());
+        QVERIFY(g->fallingSprite()->isHidden());
+        QCOMPARE(g.boardRows(20), QStringList(20, ".........."));
+        QCOMPARE(g->ctlGrid1->isOverShown(), tick >= 21);
+    }
+    QCOMPARE(g->lblScore->text(), QString("9000"));
+    QCOMPARE(nNameWindows, 1);
+    QCOMPARE(util::aScores[3], (util::ScoreEntry {"Ende", "9000"}));
+    g->cmdStart_Click();
+    QCOMPARE(g->nScore, 0);
+    QVERIFY(!g->ctlGrid1->isOverShown());
+}
+
 void TestScores::gameBegunUnderTheCurtain_data()
 {
     QTest::addColumn<int>("ticks");    // curtain ticks before the new game begins
@@ -358,13 +390,13 @@ void TestScores::secondGameEndsWhileNameIsTyped()
         g->cmdStart_Click();
         g->nScore = 8000;
         blockEntry(g);
-        for (int k = 0; k < 41; ++k)
+        for (int k = 0; k < board::kCurtainTicks; ++k)
             g->timeEnd_Timer();
         QCOMPARE(nNameWindows, 1);
         QVERIFY(g->isNameEntryOpen());
         answerName("Second");
     });
-    for (int k = 0; k < 41; ++k)
+    for (int k = 0; k < board::kCurtainTicks; ++k)
         g->timeEnd_Timer();
     QCOMPARE(nNameWindows, 2);
     QCOMPARE(table(), (QStringList {"Vesk 25243", "Oru 10370", "First 9000", "Second 8000"}));

@@ -6,18 +6,13 @@
 // the high-score window and reports what it was given.
 //
 // The run has its own process group, so nothing it started outlives it.
-#include <QDir>
+#include "sessionrun.h"
+
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <csignal>
-#include <unistd.h>
 
 namespace {
 
@@ -31,52 +26,20 @@ struct Run {
 
 Run runReader(const QString& cProgram, const QString& cConfig)
 {
-    const QString cReport = QDir(cConfig).filePath(QStringLiteral("report.json"));
-    QFile::remove(cReport);
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = fixture::sessionEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), cConfig);
-    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-    env.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
-    env.remove(QStringLiteral("DISPLAY"));
-    p.setProcessEnvironment(env);
-    p.setChildProcessModifier([] { ::setsid(); });
-    p.start(QStringLiteral("xvfb-run"),
-            {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 800x600x24"),
-             QStringLiteral("dbus-run-session"), QStringLiteral("--"), QStringLiteral("/usr/bin/python3"),
-             QStringLiteral("-W"), QStringLiteral("ignore"), QStringLiteral(KQ_READER), cProgram, cReport});
-    Run r;
-    if (!p.waitForStarted()) {
+    const QString cReport = QDir(cConfig).filePath(QStringLiteral("report.json"));
+    const fixture::SessionRun s = fixture::runSession(
+        QStringLiteral("xvfb-run"),
+        {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 800x600x24"),
+         QStringLiteral("dbus-run-session"), QStringLiteral("--"), QStringLiteral("/usr/bin/python3"),
+         QStringLiteral("-W"), QStringLiteral("ignore"), QStringLiteral(KQ_READER), cProgram, cReport},
+        env, cConfig, cReport, kRunMs);
+    Run r {s.bStarted, s.cError, s.oReport};
+    if (s.cOutput.contains(QLatin1String("Xvfb failed to start"))) {
         r.bDisplay = false;
-        r.cError = p.errorString();
-        return r;
+        r.cError = s.cOutput.trimmed();
     }
-    // The run leads a group of its own; the id is taken now, as a finished
-    // process has none, and a group of 0 would be this test's own.
-    const auto nGroup = static_cast<pid_t>(p.processId());
-    const bool bDone = p.waitForFinished(kRunMs);
-    // Whatever the run left behind goes with its group: the display, the
-    // buses and the game.
-    if (nGroup > 1)
-        ::kill(-nGroup, SIGKILL);
-    if (!bDone) {
-        p.waitForFinished(5000);
-        r.cError = QStringLiteral("no report within %1 s").arg(kRunMs / 1000);
-        return r;
-    }
-    const QString cErr = QString::fromLocal8Bit(p.readAllStandardError());
-    if (cErr.contains(QLatin1String("Xvfb failed to start"))) {
-        r.bDisplay = false;
-        r.cError = cErr.trimmed();
-        return r;
-    }
-    QFile f(cReport);
-    const QJsonDocument d = f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()) : QJsonDocument();
-    if (!d.isObject()) {
-        r.cError = QStringLiteral("no report (exit %1): %2").arg(p.exitCode()).arg(cErr.right(2000));
-        return r;
-    }
-    r.oReport = d.object();
     return r;
 }
 
@@ -145,10 +108,10 @@ void TestScreenReader::readOverTheBus_data()
 
     // The stored table: a name with "&", a blank score and a score of 0.
     QTest::newRow("kelvarin: a 0 score shows blank")
-        << QStringLiteral(KQ_PROGRAM_121)
+        << QStringLiteral(KQ_KELVARIN)
         << QStringList {"1. A&B, 25243", "2. Oru, no score", "3. Iba, 7200", "4. Dorn, no score"};
     QTest::newRow("kelvarin-1.2: a 0 score shows as 0")
-        << QStringLiteral(KQ_PROGRAM_12)
+        << QStringLiteral(KQ_KELVARIN12)
         << QStringList {"1. A&B, 25243", "2. Oru, no score", "3. Iba, 7200", "4. Dorn, 0"};
 }
 

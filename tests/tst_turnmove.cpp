@@ -5,6 +5,7 @@
 // with a picture drawn from the game's state alone. Well pixels are relative
 // to the well's top-left corner, board cell (c, r) at x = 28 (c - 1), y = 504 - 28 r.
 #include "gamefixture.h"
+#include "pieceforms.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr int kCell = 28;
+using fixture::kCell;
 constexpr int kColumns = 10;
 // The rows the client area shows; higher rows are above it.
 constexpr int kRows = 18;
@@ -28,11 +29,8 @@ constexpr int kWellWidth = kColumns * kCell;
 constexpr int kWellHeight = kRows * kCell;
 const QRect kWell {kCell, 0, kWellWidth, kWellHeight};
 
-// The colours as the player sees them, written here apart from the game's own.
-const QColor kSilver {192, 192, 192};
-const QColor kLight {224, 224, 224};
-const QColor kMid {128, 128, 128};
-const QColor kBlack {0, 0, 0};
+using fixture::kBlack;
+using fixture::kSilver;
 
 QString colourName(QRgb n)
 {
@@ -51,18 +49,13 @@ QImage expectedWell(const game::Form1& w)
 {
     QImage img(kWell.size(), QImage::Format_RGB32);
     img.fill(kSilver);
-    const board::PieceForm* f = board::pieceForm(w.nObj, w.nObjForm);
-    if (!f)
-        return img;
-    const QColor& cFill = w.nObj == 2 || w.nObj == 5 || w.nObj == 7 ? kMid : kLight;
+    const QColor cFill = fixture::pieceColour(w.nObj);
     QPainter p(&img);
-    for (const board::Offset& o : f->aCells) {
-        const int c = w.nLR + 5 + o.nCol;
-        const int r = w.nUD + w.nUDc + o.nRow;
+    fixture::forEachCell(w.nObj, w.nObjForm, w.nLR, w.nUD + w.nUDc, [&](int c, int r) {
         const QRect rc((c - 1) * kCell, (kRows - r) * kCell, kCell, kCell);
         p.fillRect(rc, kBlack);
         p.fillRect(rc.adjusted(1, 1, -1, -1), cFill);
-    }
+    });
     return img;
 }
 
@@ -253,7 +246,7 @@ void TestTurnMove::turnThenMove()
 
         int nForm = 1;
         for (int n = 0; n < nTurns; ++n)
-            nForm = board::nextForm(nType, nForm);
+            nForm = fixture::formAfterTurn(nType, nForm);
         QCOMPARE(int(w.nObjForm), nForm);
         QCOMPARE(int(w.nLR), nShift);
 

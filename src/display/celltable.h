@@ -5,6 +5,8 @@
 // the table.
 #pragma once
 
+#include "board/measures.h"
+#include "platform/twips.h"
 #include "platform/widgets.h"
 
 #include <QPainter>
@@ -19,6 +21,13 @@ template<typename Cell, int NCols, int NRows>
 class CellTable {
 public:
     static bool inside(int nCol, int nRow) { return nCol >= 1 && nCol <= NCols && nRow >= 1 && nRow <= NRows; }
+
+    // Where cell (c, r) is drawn inside the display: the top row at y = 0.
+    static QRect cellRect(int nCol, int nRow)
+    {
+        constexpr int k = board::kCellTwips;
+        return twips::rect(k * (nCol - 1), k * (NRows - nRow), k, k);
+    }
 
     Cell& at(int nCol, int nRow)
     {

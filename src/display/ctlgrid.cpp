@@ -57,7 +57,7 @@ ctlGrid::ctlGrid(const QString& cName, QWidget* parent)
 {
     setObjectName(cName);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    resize(twips::size(4590, 10680));
+    resize(twips::size(kWidthTwips, kHeightTwips));
     tCells.forEach([](BoardCell& c) { c.cFill = colours::kLightGrey; });
 
     wFrame1 = new OverPanel(this);
@@ -98,7 +98,7 @@ QPoint ctlGrid::parseName(const QString& cName)
 
 QRect ctlGrid::cellRect(int nCol, int nRow)
 {
-    return twips::rect(420 * (nCol - 1), 420 * (kRows - nRow), 420, 420);
+    return decltype(tCells)::cellRect(nCol, nRow);
 }
 
 const BoardCell& ctlGrid::cell(int nCol, int nRow) const
@@ -201,7 +201,7 @@ void ctlGrid::paintEvent(QPaintEvent* event)
     QPainter p(this);
     const qreal dRatio = p.device()->devicePixelRatioF();
     tCells.paintShown(p, event->region(), &ctlGrid::cellRect, [&](const QRect& rc, const BoardCell& bc) {
-        platform::drawCell(p, rc.x(), rc.y(), bc.cFill, colours::kBlack, dRatio);
+        platform::drawCell(p, rc, bc.cFill, colours::kBlack, dRatio);
     });
 }
 

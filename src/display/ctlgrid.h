@@ -4,8 +4,8 @@
 // nothing of the board; the main window tells it of every change in the
 // board's own terms (vGrid at a lock, gComp when rows go, gClear at a reset).
 //
-// Cell (c, r), rows counting up from 1 at the bottom, is drawn at
-// x = 28 (c - 1), y = 28 (24 - r) inside the control. Only shown cells, the
+// Cell (c, r), rows counting up from 1 at the bottom, is drawn c - 1 cells
+// from the left edge and 24 - r cells from the top. Only shown cells, the
 // panel and the words paint; everything else is transparent. The control's
 // mask is exactly what it shows, so a piece moving behind its empty cells
 // repaints nothing of it.
@@ -34,6 +34,10 @@ class ctlGrid : public QWidget {
 public:
     static constexpr int kCols = 10; // 1 <= c <= 10
     static constexpr int kRows = 24; // 1 <= r <= 24
+    // The control's size, as the main window places it: a pixel more than
+    // the ten columns, and rows 1 to 24 with room below them.
+    static constexpr int kWidthTwips = 4215;
+    static constexpr int kHeightTwips = 10515;
 
     explicit ctlGrid(const QString& cName, QWidget* parent);
 

@@ -19,7 +19,7 @@ ctlGrid2::ctlGrid2(const QString& cName, QWidget* parent)
 {
     setObjectName(cName);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    resize(twips::size(4590, 9075));
+    resize(twips::size(kWidthTwips, kHeightTwips));
     tCells.forEach([](OverlayCell& c) {
         c.cFill = colours::kSilver;
         c.cOutline = colours::kSilver;
@@ -44,7 +44,7 @@ void ctlGrid2::refreshMask()
 
 QRect ctlGrid2::cellRect(int nCol, int nRow)
 {
-    return twips::rect(420 * (nCol - 1), 420 * (kRows - nRow), 420, 420);
+    return decltype(tCells)::cellRect(nCol, nRow);
 }
 
 const OverlayCell& ctlGrid2::cell(int nCol, int nRow) const
@@ -101,7 +101,7 @@ void ctlGrid2::paintEvent(QPaintEvent* event)
     QPainter p(this);
     const qreal dRatio = p.device()->devicePixelRatioF();
     tCells.paintShown(p, event->region(), &ctlGrid2::cellRect, [&](const QRect& rc, const OverlayCell& oc) {
-        platform::drawCell(p, rc.x(), rc.y(), oc.cFill, oc.cOutline, dRatio);
+        platform::drawCell(p, rc, oc.cFill, oc.cOutline, dRatio);
     });
 }
 

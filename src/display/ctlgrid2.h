@@ -4,9 +4,10 @@
 // it; the game uses it for blinking rows (gFlash), the pause cover with its
 // message (gPause) and the end-of-game curtain (gLine).
 //
-// Cell (c, r) is drawn at x = 28 (c - 1), y = 28 (20 - r) inside the control.
-// Its mask is exactly what it shows. Each cell has its own fill and outline colour: the cover pair (silver on
-// silver) looks like empty well, the curtain pair is light grey with black.
+// Cell (c, r) is drawn c - 1 cells from the left edge and 20 - r cells from
+// the top. Its mask is exactly what it shows. Each cell has its own fill and
+// outline colour: the cover pair (silver on silver) looks like empty well,
+// the curtain pair is light grey with black.
 #pragma once
 
 #include "display/celltable.h"
@@ -33,6 +34,10 @@ class ctlGrid2 : public QWidget {
 public:
     static constexpr int kCols = 10; // 1 <= c <= 10
     static constexpr int kRows = 20; // 1 <= r <= 20
+    // The control's size, as the main window places it: as wide as the
+    // board display, and rows 1 to 20 with room below them.
+    static constexpr int kWidthTwips = 4215;
+    static constexpr int kHeightTwips = 9675;
 
     explicit ctlGrid2(const QString& cName, QWidget* parent);
 

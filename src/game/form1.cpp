@@ -5,6 +5,7 @@
 // display, the overlay display and last the welcome frame in front of all.
 #include "game/form1.h"
 
+#include "board/measures.h"
 #include "display/ctlgrid.h"
 #include "display/ctlgrid2.h"
 #include "game/keytable.h"
@@ -25,6 +26,7 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QPainter>
+#include <tuple>
 
 namespace game {
 
@@ -60,6 +62,33 @@ platform::Counter* makeCounter(const QString& cName, const QString& cWord, Qt::A
     l->setFont(fonts::arialBlack(18));
     l->setAlignment(align);
     return l;
+}
+
+// The level and the lines boxes of the right-hand panel: a frame at its top,
+// and in it a caption over a centred counter at its left and width.
+struct CounterBox {
+    const char* cFrame;
+    int nTop;
+    const char* cCaption;
+    const char* cCaptionText;
+    const char* cCounter;
+    const char* cWord; // what screen readers say before the number
+    int nCounterLeft, nCounterWidth;
+};
+constexpr CounterBox kLevelBox {"Frame4", 1740, "Label2", "LEVEL", "lblLevel", "Level", 240, 1455};
+constexpr CounterBox kLinesBox {"Frame6", 3135, "Label1", "LINES", "lblLines", "Lines", -60, 2070};
+
+std::tuple<platform::FrameBox*, QLabel*, platform::Counter*> makeCounterBox(const CounterBox& b, QWidget* parent)
+{
+    auto* pFrame = new platform::FrameBox(QString::fromLatin1(b.cFrame), colours::kSilver, parent);
+    pFrame->setGeometry(twips::rect(5085, b.nTop, 1920, 1155));
+    QLabel* pCaption = platform::makeLabel(QString::fromLatin1(b.cCaption), QString::fromLatin1(b.cCaptionText), 14.25,
+                                           Qt::AlignCenter, pFrame);
+    pCaption->setGeometry(twips::rect(0, 45, 1920, 450));
+    platform::Counter* pCounter = makeCounter(QString::fromLatin1(b.cCounter), QString::fromLatin1(b.cWord),
+                                              Qt::AlignCenter, pFrame);
+    pCounter->setGeometry(twips::rect(b.nCounterLeft, 480, b.nCounterWidth, 480));
+    return {pFrame, pCaption, pCounter};
 }
 
 // Where each type's preview sprite stands, in twips.
@@ -104,8 +133,8 @@ Form1::Form1(const Build& build, store::SettingsStore& store, QWidget* parent)
     Timer1.setObjectName(QStringLiteral("Timer1"));
     TimeFlash.setObjectName(QStringLiteral("TimeFlash"));
     timeEnd.setObjectName(QStringLiteral("timeEnd"));
-    TimeFlash.setInterval(140);
-    timeEnd.setInterval(20);
+    TimeFlash.setInterval(board::kFlashMs);
+    timeEnd.setInterval(board::kCurtainMs);
     connect(&Timer1, &platform::Timer::tick, this, &Form1::Timer1_Timer);
     connect(&TimeFlash, &platform::Timer::tick, this, &Form1::TimeFlash_Timer);
     connect(&timeEnd, &platform::Timer::tick, this, &Form1::timeEnd_Timer);
@@ -165,19 +194,8 @@ void Form1::buildChildren()
                                     Frame3);
     lblScoreb->setGeometry(twips::rect(0, 0, 1470, 555));
 
-    Frame4 = new platform::FrameBox(QStringLiteral("Frame4"), colours::kSilver, wClient);
-    Frame4->setGeometry(twips::rect(5085, 1740, 1920, 1155));
-    Label2 = platform::makeLabel(QStringLiteral("Label2"), QStringLiteral("LEVEL"), 14.25, Qt::AlignCenter, Frame4);
-    Label2->setGeometry(twips::rect(0, 45, 1920, 450));
-    lblLevel = makeCounter(QStringLiteral("lblLevel"), QStringLiteral("Level"), Qt::AlignCenter, Frame4);
-    lblLevel->setGeometry(twips::rect(240, 480, 1455, 480));
-
-    Frame6 = new platform::FrameBox(QStringLiteral("Frame6"), colours::kSilver, wClient);
-    Frame6->setGeometry(twips::rect(5085, 3135, 1920, 1155));
-    Label1 = platform::makeLabel(QStringLiteral("Label1"), QStringLiteral("LINES"), 14.25, Qt::AlignCenter, Frame6);
-    Label1->setGeometry(twips::rect(0, 45, 1920, 450));
-    lblLines = makeCounter(QStringLiteral("lblLines"), QStringLiteral("Lines"), Qt::AlignCenter, Frame6);
-    lblLines->setGeometry(twips::rect(-60, 480, 2070, 480));
+    std::tie(Frame4, Label2, lblLevel) = makeCounterBox(kLevelBox, wClient);
+    std::tie(Frame6, Label1, lblLines) = makeCounterBox(kLinesBox, wClient);
 
     cmdStart = new platform::CommandButton(QStringLiteral("cmdStart"), QStringLiteral("&START"), wClient);
     cmdStart->setFont(fonts::arialBlack(9.75));
@@ -205,9 +223,9 @@ void Form1::buildChildren()
         aFalling[static_cast<std::size_t>(t)] = s;
     }
     ctlGrid1 = new display::ctlGrid(QStringLiteral("ctlGrid1"), wClient);
-    ctlGrid1->setGeometry(twips::rect(420, -2520, 4215, 10515));
+    ctlGrid1->move(twips::point(420, -2520));
     ctlGrid21 = new display::ctlGrid2(QStringLiteral("ctlGrid21"), wClient);
-    ctlGrid21->setGeometry(twips::rect(420, -840, 4215, 9675));
+    ctlGrid21->move(twips::point(420, -840));
 
     // The welcome frame, over everything in the well until the first game.
     startFrame = new platform::Shape(QStringLiteral("startFrame"), colours::kSilver, wClient);
@@ -291,10 +309,11 @@ pieces::PieceSprite* Form1::fallingSprite() const
     return wClient->findChild<pieces::PieceSprite*>(cMas, Qt::FindDirectChildrenOnly);
 }
 
-void Form1::moveFalling(int nDx, int nDy)
+void Form1::moveFalling(int nCols, int nRowsDown)
 {
+    constexpr int k = board::kCellTwips;
     if (pieces::PieceSprite* s = fallingSprite())
-        platform::moveRepaintingChange(s, s->pos() + QPoint(twips::px(nDx), twips::px(nDy)), s->shownRect());
+        platform::moveRepaintingChange(s, s->pos() + twips::point(k * nCols, k * nRowsDown), s->shownRect());
 }
 
 void Form1::closeEvent(QCloseEvent* event)

@@ -7,8 +7,8 @@
 // scorelist.cpp (the high-score table) and menus.cpp (options and help); the
 // rules these last three follow over plain data are in scores/.
 //
-// Places are twips in the client area below the menu bar; board cell (c, r)
-// has its top-left corner at x = 420 c, y = 7560 - 420 r.
+// Places are twips in the client area below the menu bar; the cell and the
+// mapping of board cells to places are in board/measures.h.
 //
 // The run state (welcome, ready, running, paused, clearing rows, ending) is
 // not kept in a variable: it is what the window shows, the button's caption
@@ -125,8 +125,8 @@ public:
     QLabel* Label5;
 
     platform::Timer Timer1;    // gravity
-    platform::Timer TimeFlash; // 140 ms: the blinking of full rows
-    platform::Timer timeEnd;   // 20 ms: the end-of-game curtain
+    platform::Timer TimeFlash; // the blinking of full rows
+    platform::Timer timeEnd;   // the end-of-game curtain
 
     QMenu* mnuFile;
     QAction* mnuFileNewGame;
@@ -213,11 +213,12 @@ protected:
 private:
     void buildChildren();
     void buildMenu();
-    void moveFalling(int nDx, int nDy);
+    // Moves the falling piece's sprite by whole cells, right and down.
+    void moveFalling(int nCols, int nRowsDown);
     // Hides the preview of every piece type.
     void hidePreviews();
-    // Takes the full rows out of the display and the board, closing the gaps.
-    void dropFullRows();
+    // Takes the full rows out of the display and the board, closing the
+    // gaps, scores them and brings in the next piece.
     void finishRemoval();
     // Stops a running flash with its rows uncovered; nothing is removed.
     void stopFlash();

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Full rows. LineCheck empties them in the board at once; the board display
-// keeps drawing them until the removal is finished, after the flash (eight
-// ticks of 140 ms, the rows covered on the odd ticks) or at once.
+// keeps drawing them until the removal is finished, after the flash (its
+// ticks and their rhythm are in board/measures.h) or at once.
 #include "game/form1.h"
 
+#include "board/measures.h"
 #include "display/ctlgrid.h"
 #include "display/ctlgrid2.h"
 
@@ -46,7 +47,7 @@ void Form1::TimeFlash_Timer()
         for (int k = 1; k <= nMAS; ++k)
             ctlGrid21->gFlash(nFlashVis, nFullRow[static_cast<std::size_t>(k)]);
         nFlashVis = nFlashVis == 0 ? 1 : 0;
-        if (nFlashTick == 8) {
+        if (nFlashTick == board::kFlashTicks) {
             TimeFlash.setEnabled(false);
             nFlashTick = 0;
             nFlashVis = 0;
@@ -72,15 +73,10 @@ void Form1::stopFlash()
     nFlashVis = 0;
 }
 
-void Form1::dropFullRows()
+void Form1::finishRemoval()
 {
     ctlGrid1->gComp(nMAS, nFullRow[1], nFullRow[2], nFullRow[3], nFullRow[4]);
     nGrid.GridDrop(nMAS, nFullRow);
-}
-
-void Form1::finishRemoval()
-{
-    dropFullRows();
     SLL(nMAS);
     Timer1.setEnabled(true);
     NewObj();

@@ -45,7 +45,7 @@ void Form1::oLeft()
     const int m = ObjLeft(n);
     const bool g = GridP(n, b, nObjForm);
     if (m != -1 && g) {
-        moveFalling(-420, 0);
+        moveFalling(-1, 0);
         nLR = n;
     }
 }
@@ -57,7 +57,7 @@ void Form1::oRight()
     if (ObjRight(n) == -1)
         return;
     if (GridP(n, b, nObjForm)) {
-        moveFalling(420, 0);
+        moveFalling(1, 0);
         nLR = n;
     }
 }

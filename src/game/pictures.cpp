@@ -3,9 +3,11 @@
 // thin dark outline.
 #include "game/pictures.h"
 
+#include "board/measures.h"
 #include "platform/accessibility.h"
 #include "platform/colours.h"
 #include "platform/paintedicon.h"
+#include "platform/twips.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -15,12 +17,15 @@ namespace game {
 
 namespace {
 
+constexpr int kCell = twips::px(board::kCellTwips); // the well's cell in pixels
+
 void cell(QPainter& p, const QRectF& r, const QColor& cFill)
 {
-    // The outline a 28th of the cell wide, inside the cell: the outline's
-    // colour over the whole cell and the fill over its inside, which paints
-    // what a stroked rectangle paints at a fraction of the cost.
-    const qreal w = r.width() / 28.0;
+    // The outline inside the cell, as wide for its cell as the well's one
+    // pixel for a well's cell: the outline's colour over the whole cell and
+    // the fill over its inside, which paints what a stroked rectangle paints
+    // at a fraction of the cost.
+    const qreal w = r.width() / qreal(kCell);
     p.fillRect(r, colours::kBlack);
     p.fillRect(r.adjusted(w, w, -w, -w), cFill);
 }
@@ -183,7 +188,7 @@ void paintBackgroundPicture(QPainter& p)
 
 QRect backgroundPictureRect()
 {
-    return {0, 0, 28, 28};
+    return {0, 0, kCell, kCell};
 }
 
 QIcon windowIcon()

@@ -5,6 +5,7 @@
 // window may change while a game runs.
 #include "game/form1.h"
 
+#include "board/measures.h"
 #include "platform/accessibility.h"
 #include "scores/util.h"
 
@@ -16,18 +17,13 @@ namespace {
 
 constexpr std::array<int, 5> kPoints {0, 40, 100, 300, 1200}; // by rows cleared at once
 
-constexpr std::array<int, 21> kIntervals {
-    870, 810, 785, 715, 630, 540, 430, 340, 265, 195, 170, // levels 0-10
-    145, 110, 70,  60,  50,  40,  30,  20,  10,  5,        // levels 11-20
-};
-
 } // namespace
 
 int Form1::lSpeed(int npLevel)
 {
-    if (npLevel < 0 || npLevel > 20)
+    if (npLevel < 0 || npLevel >= static_cast<int>(board::kGravityMs.size()))
         return 0;
-    return kIntervals[static_cast<std::size_t>(npLevel)];
+    return board::kGravityMs[static_cast<std::size_t>(npLevel)];
 }
 
 void Form1::SLL(std::int16_t nRows)

@@ -91,7 +91,7 @@ void Form1::oDown()
 {
     if (nUD + nUDc > 1) {
         if (GridP(nLR, static_cast<std::int16_t>(nUD + nUDc - 1), nObjForm)) {
-            moveFalling(0, 420);
+            moveFalling(0, 1);
             nUD = static_cast<std::int16_t>(nUD - 1);
             return;
         }

@@ -18,6 +18,8 @@
 #include <QAction>
 #include <QLabel>
 
+#include <cassert>
+
 namespace game {
 
 namespace {
@@ -40,22 +42,10 @@ void Form1::cmdStart_Click()
         Timer1.setEnabled(true);
         ctlGrid1->gOver(0);
         if (cmdStart->Tag != kPausedTag) {
-            // A new game. New Game lets a flash of the game before run on;
-            // the rows it blinks went with the reset, so it stops here with
-            // its rows uncovered, and nothing of it is removed or scored.
-            // Carried on, it would score into the new game's counters and at
-            // its end bring in a second piece over the falling one.
-            //
-            // The flash may also be one of a lock made after the reset: the
-            // flash that New Game let run on ends by bringing in a piece, and
-            // that piece can complete rows of its own. Those rows are gone
-            // from the board and still drawn, so the display drops them and
-            // the board closes the gaps, as the removal would; after a reset
-            // both are empty there and this changes nothing.
-            if (TimeFlash.isEnabled()) {
-                stopFlash();
-                dropFullRows();
-            }
+            // A new game. No flash can be running here: New Game ends the
+            // flash of the game it resets, and no other way to this branch
+            // passes a lock.
+            assert(!TimeFlash.isEnabled());
             // A curtain still running belongs to the game before. It goes on
             // only to offer that game's score: the overlay is cleared below,
             // and the curtain draws and resets nothing of this game.
@@ -107,6 +97,12 @@ void Form1::mnuFileNewGame_Click()
         cmdStart_Click();
         ctlAnnounce->setHeld(false);
     }
+    // The game ends here, and with it its blinking rows (those of a running
+    // game, or of the one step that a paused game takes above). They are
+    // uncovered and go with the well; nothing of them is scored, and no piece
+    // follows them. Let run on, the blink would end by scoring into the
+    // counters and bringing in a piece that falls before START.
+    stopFlash();
     startFrame->hide();
     GameReset(ResetFor::NewGame);
     lblLevel->setValue(util::nStartLevel);

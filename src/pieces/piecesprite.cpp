@@ -5,6 +5,7 @@
 #include "pieces/piecesprite.h"
 
 #include "board/catalogue.h"
+#include "board/measures.h"
 #include "platform/cellpainter.h"
 #include "platform/colours.h"
 #include "platform/twips.h"
@@ -16,6 +17,8 @@
 namespace pieces {
 
 namespace {
+
+constexpr int kCell = twips::px(board::kCellTwips); // a square's side in pixels
 
 // clang-format off
 constexpr SpriteDesign kLine {"ctlLine", 1, 1935, 1875,
@@ -75,7 +78,7 @@ void PieceSprite::showForm(int nFormToShow)
         aShownRects.clear();
         rShownBounds = QRect();
         for (const QPoint& c : shownCells()) {
-            aShownRects.emplace_back(c * platform::kCellPixels, QSize(platform::kCellPixels, platform::kCellPixels));
+            aShownRects.emplace_back(c * kCell, QSize(kCell, kCell));
             rShownBounds |= aShownRects.back();
         }
         // The turn is repainted where the sprite stands now, in its host's
@@ -130,7 +133,7 @@ void PieceSprite::paintEvent(QPaintEvent* event)
     platform::paintEachRect(p, event->region(), [&](const QRect& r) {
         for (const QRect& rc : aShownRects)
             if (r.intersects(rc))
-                platform::drawCell(p, rc.x(), rc.y(), cFill, colours::kBlack, dRatio);
+                platform::drawCell(p, rc, cFill, colours::kBlack, dRatio);
     });
 }
 

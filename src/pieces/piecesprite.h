@@ -3,7 +3,7 @@
 // rotation forms and know nothing of the board or of their own place.
 //
 // A sprite owns named squares (Shape1 to Shape9, which numbers exist differs
-// per control) on a local grid of 28-pixel cells, column c from the left and
+// per control) on a local grid of the well's cells, column c from the left and
 // row r from the top: rows grow downwards here, unlike board rows. A square is
 // only shown or hidden, never moved or recoloured; only shown squares paint.
 #pragma once

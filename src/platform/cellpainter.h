@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// One cell of the well as a picture: a 28 x 28 square in a fill colour with a
-// one-pixel outline. Cells are blitted from a cached picture of each colour
-// pair, drawn at the screen's device pixel ratio so that they stay sharp.
+// One cell of the well as a picture: a square of the caller's size in a fill
+// colour with a one-pixel outline. Cells are blitted from a cached picture of
+// each size and colour pair, drawn at the screen's device pixel ratio so that
+// they stay sharp.
 #pragma once
 
 #include <QColor>
@@ -11,14 +12,12 @@ class QPainter;
 
 namespace platform {
 
-inline constexpr int kCellPixels = 28; // 420 twips
+// The cached picture of a cell nPixels wide with these colours at this pixel ratio.
+const QPixmap& cellPixmap(int nPixels, const QColor& cFill, const QColor& cOutline, qreal dRatio);
 
-// The cached picture of a cell with these colours at this pixel ratio.
-const QPixmap& cellPixmap(const QColor& cFill, const QColor& cOutline, qreal dRatio);
-
-// Draws one cell with its top-left corner at (nX, nY), in logical pixels, at
-// a pixel ratio the caller has read once for a whole repaint: asking the
-// painter's device for it costs more than copying the cell.
-void drawCell(QPainter& painter, int nX, int nY, const QColor& cFill, const QColor& cOutline, qreal dRatio);
+// Draws one cell filling the square rCell, in logical pixels, at a pixel
+// ratio the caller has read once for a whole repaint: asking the painter's
+// device for it costs more than copying the cell.
+void drawCell(QPainter& painter, const QRect& rCell, const QColor& cFill, const QColor& cOutline, qreal dRatio);
 
 } // namespace platform

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Screen lengths. Every place and size in the game is written in twips
-// (1/1440 inch) and converted here, at 15 twips to one logical pixel, so a
-// 420-twip cell is 28 pixels. Qt's device pixel ratio scales from there.
+// (1/1440 inch) and converted here, at 15 twips to one logical pixel, so the
+// well's cell (board/measures.h) is 28 pixels. Qt's device pixel ratio
+// scales from there.
 #pragma once
 
 #include <QPoint>

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The driver's engine, shared by its files: the key table, the answers it
 // plays, the shadow model and the session's inner state. session.cpp plays
-// the events and answers the small modal windows, model.cpp follows each
-// event in the model, invariants.cpp checks the window against the model.
+// the events, draw.cpp draws them, modals.cpp answers the small modal
+// windows, model.cpp follows each event in the model, invariants.cpp checks
+// the window against the model.
 #pragma once
 
 #include "driver/driver.h"
@@ -18,6 +19,12 @@
 #include <optional>
 #include <random>
 #include <vector>
+
+class QMessageBox;
+namespace scores {
+class frmLevel;
+class frmScoreName;
+} // namespace scores
 
 namespace driver {
 
@@ -176,9 +183,6 @@ struct Model {
     std::deque<std::int32_t> qWaiting;
 
     bool bExpectName = false, bExpectLevel = false, bExpectBox = false;
-    // A reset came while a flash ran on: the design lets the flash finish
-    // behind the reset, so the window may show START with gravity on.
-    bool bGhost = false;
     // A game has begun while the curtain runs: the curtain is the ended
     // game's, and draws and resets nothing of the new one.
     bool bUnderCurtain = false;
@@ -220,19 +224,39 @@ struct Session::Impl : QObject {
 
     bool eventFilter(QObject* obj, QEvent* e) override;
 
-    // Playing.
+    // Playing (session.cpp).
+    void chooseStart(std::mt19937_64& g);
+    void seedStore();
     std::optional<Event> nextEvent(bool bModal);
-    Event draw(bool bModal);
     void play(const Event& ev);
     bool possible(const Event& ev) const;
     void execute(const Event& ev);
     Pre snapshot() const;
-    void onModal(QDialog* dlg);
     void paintFrame();
-    void answer(QDialog* dlg, int nArg, bool bDefault);
     void finish();
+    void expectSaved(const QString& cSection, const QString& cKey, const QString& cWant);
 
-    // The model.
+    // Drawing the next event (draw.cpp).
+    Event draw(bool bModal);
+    Event drawBehindModal();
+    Event drawByWeight();
+    double uniform(); // in [0, 1)
+    int below(int n); // 0 to n - 1
+    std::optional<Event> planStep();
+    void plan();
+    void planBestPlace();
+    void planRandomPlace();
+    Event keyOf(Act act);
+
+    // The small windows (modals.cpp).
+    void onModal(QDialog* dlg);
+    void checkOpened(QDialog* dlg);
+    void answer(QDialog* dlg, int nArg, bool bDefault);
+    void answerName(scores::frmScoreName* n, int nArg, bool bDefault);
+    void answerLevel(scores::frmLevel* l, int nArg, bool bDefault);
+    void answerClearScores(QMessageBox* b, int nArg, bool bDefault);
+
+    // The model (model.cpp).
     void observe(Frame& f);
     void gravity(const Pre& p);
     void lock(const Pre& p);
@@ -249,7 +273,7 @@ struct Session::Impl : QObject {
     bool freeAt(int nObj, int nForm, int nLR, int nRow) const;
     int rankOf(std::int64_t nScore) const;
 
-    // The invariants.
+    // The invariants (invariants.cpp).
     void check();
     void checkBoard();
     void checkDisplay();
@@ -295,9 +319,6 @@ struct Session::Impl : QObject {
     bool bWallTurn = false; // the plan ends with a turn at the place reached
     long nPlanFor = -1;     // which piece the plan is for
     int nTargetForm = 1, nTargetLR = 0, nPlanSteps = 0;
-    std::optional<Event> planStep();
-    void plan();
-    Event keyOf(Act act);
 
     std::vector<Frame> aFrames;
     QSet<QDialog*> sAnswering;

@@ -5,8 +5,6 @@
 #include "driver/engine.h"
 
 #include "pieceforms.h"
-#include "platform/cellpainter.h"
-#include "platform/colours.h"
 #include "scores/frmscore.h"
 
 #include <algorithm>
@@ -15,6 +13,8 @@
 namespace driver {
 
 namespace {
+
+constexpr int kCell = 28; // pixels
 
 QString boardPicture(const std::function<char(int, int)>& fCell, int nTop)
 {
@@ -114,10 +114,10 @@ void Session::Impl::checkDisplay()
                 const QString cShown = boardPicture(
                     [&](int cc, int rr) {
                         const display::BoardCell& x = w->ctlGrid1->cell(cc, rr);
-                        return !x.bShown                        ? '.'
-                               : x.cFill == colours::kMidGrey   ? 'M'
-                               : x.cFill == colours::kLightGrey ? 'L'
-                                                                : '?';
+                        return !x.bShown                    ? '.'
+                               : x.cFill == fixture::kMid   ? 'M'
+                               : x.cFill == fixture::kLight ? 'L'
+                                                            : '?';
                     },
                     20);
                 return fail(
@@ -147,7 +147,7 @@ void Session::Impl::checkDisplay()
     }
     // The overlay covers nothing of a game in play, and the pause cover
     // carries its message.
-    if (!w->TimeFlash.isEnabled() && (!w->timeEnd.isEnabled() || m.bUnderCurtain) && !m.bGhost) {
+    if (!w->TimeFlash.isEnabled() && (!w->timeEnd.isEnabled() || m.bUnderCurtain)) {
         const QString rs = fixture::runState(*w);
         if (rs == QLatin1String("Running")) {
             for (int c = 1; c <= 10; ++c)
@@ -189,12 +189,12 @@ void Session::Impl::checkSprite()
                                                   .arg(w->nObjForm));
     std::vector<std::pair<int, int>> aDrawn, aHeld;
     for (const QPoint& lc : s->shownCells()) {
-        const QPoint px = s->pos() + lc * platform::kCellPixels;
-        if (px.x() % platform::kCellPixels != 0 || (504 - px.y()) % platform::kCellPixels != 0)
+        const QPoint px = s->pos() + lc * kCell;
+        if (px.x() % kCell != 0 || (504 - px.y()) % kCell != 0)
             return fail(
                 QStringLiteral("sprite"),
                 QStringLiteral("%1 stands off the cell grid at %2, %3").arg(s->objectName()).arg(s->x()).arg(s->y()));
-        aDrawn.emplace_back(px.x() / platform::kCellPixels, (504 - px.y()) / platform::kCellPixels);
+        aDrawn.emplace_back(px.x() / kCell, (504 - px.y()) / kCell);
     }
     fixture::forEachCell(w->nObj, w->nObjForm, w->nLR, w->nUD + w->nUDc,
                          [&](int c, int r) { aHeld.emplace_back(c, r); });
@@ -300,21 +300,26 @@ void Session::Impl::checkState()
     const QString rs = fixture::runState(*w);
     static const QStringList kStates {"Welcome",       "Ready",  "Running",       "Paused",
                                       "Clearing rows", "Ending", "Ending (reset)"};
-    if (!kStates.contains(rs) && !(rs == QLatin1String("Odd") && m.bGhost))
+    if (!kStates.contains(rs))
         return fail(QStringLiteral("run state"),
                     QStringLiteral("%1: caption %2, tag \"%3\", Timer1 %4, TimeFlash %5, timeEnd %6")
                         .arg(rs, w->cmdStart->text(), w->cmdStart->Tag)
                         .arg(w->Timer1.isEnabled())
                         .arg(w->TimeFlash.isEnabled())
                         .arg(w->timeEnd.isEnabled()));
-    // The curtain's state over a running game: START with gravity on and no
-    // pause behind it comes only of a flash let run on after a reset.
-    if (w->timeEnd.isEnabled() && w->Timer1.isEnabled() && w->cmdStart->text() == kStart && !m.bGhost)
+    // The curtain's state over a running game: START with gravity on.
+    if (w->timeEnd.isEnabled() && w->Timer1.isEnabled() && w->cmdStart->text() == kStart)
         return fail(
             QStringLiteral("run state"),
             QStringLiteral("the curtain's reset over a running game: caption %1, Timer1 on, timeEnd on at tick %2")
                 .arg(w->cmdStart->text())
                 .arg(w->nEndTick));
+    // A well waiting for START holds no piece of the game before: nothing
+    // that game set going brings one in or starts the gravity.
+    if ((rs == QLatin1String("Ready") || rs == QLatin1String("Ending (reset)")) && w->fallingSprite()
+        && !w->fallingSprite()->isHidden())
+        return fail(QStringLiteral("run state"),
+                    QStringLiteral("%1 shows the falling piece %2 while the well waits for START").arg(rs, w->cMas));
     if (w->mnuFilePause->isEnabled() != (w->cmdStart->text() == kPause))
         return fail(QStringLiteral("run state"),
                     QStringLiteral("Pause is %1 with the caption %2")
@@ -340,8 +345,6 @@ void Session::Impl::checkState()
             QStringLiteral("game over"),
             QStringLiteral("ended games' scores [%1], expected [%2]%3").arg(a.join(' '), b.join(' '), gridPicture()));
     }
-    if (rs != QLatin1String("Odd") && !w->TimeFlash.isEnabled() && !w->timeEnd.isEnabled())
-        m.bGhost = false;
 }
 
 } // namespace driver

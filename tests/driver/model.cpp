@@ -124,8 +124,8 @@ void Session::Impl::lock(const Pre& p)
         m.aGrid[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)] = t;
         m.aShown[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)] = t;
     });
-    // Gravity is off while rows blink, and a new game stops a flash that a
-    // reset let run on: no piece can lock now.
+    // Gravity is off while rows blink, and New Game ends a blink with the
+    // well it resets: no piece can lock now.
     if (m.bRemoval)
         fail(QStringLiteral("flash"), QStringLiteral("piece %1 locks while rows blink").arg(p.nObj));
     std::array<int, 4> aFull {};
@@ -205,13 +205,6 @@ void Session::Impl::reset(bool bLevelLabel)
 
 void Session::Impl::newGameStart()
 {
-    // A flash still running belongs to the game before: a new game ends it,
-    // its rows taken off the display and out of the board, and scores nothing.
-    if (m.bRemoval) {
-        dropPending();
-        m.nPending = 0;
-        m.bRemoval = false;
-    }
     // The first piece comes before the counters are set, so a well still
     // full from before ends the game with the old score.
     newPiece(0);
@@ -250,9 +243,13 @@ void Session::Impl::newGame(const Pre& p)
 {
     if (p.cCaption == kStart)
         startClick(p);
+    // The rows blinking now, of the running game or of the step a paused
+    // one took just above, go with the well: nothing is scored, no piece
+    // comes, and the counters show what they showed.
+    m.bRemoval = false;
+    m.nPending = 0;
+    m.nFlashTicks = 0;
     reset(true);
-    if (w->TimeFlash.isEnabled())
-        m.bGhost = true;
 }
 
 int Session::Impl::rankOf(std::int64_t nScore) const
@@ -334,8 +331,7 @@ void Session::Impl::move(const Pre& p, Act act)
         if (act == Act::Right && freeAt(p.nObj, nForm, nLR + 1, p.nUD + nUDc))
             nLR += 1;
         if (act == Act::Turn) {
-            const int nForms = fixture::formCount(p.nObj);
-            const int nNew = nForms == 2 ? (nForm == 1 ? 2 : 1) : nForms == 4 ? (nForm == 4 ? 1 : nForm + 1) : nForm;
+            const int nNew = fixture::formAfterTurn(p.nObj, nForm);
             const int nNewUDc = fixture::formUDc(p.nObj, nNew);
             if (freeAt(p.nObj, nNew, nLR, p.nUD + nNewUDc)) {
                 nForm = nNew;
