@@ -109,7 +109,8 @@ namespace {
 
 using View = NativeStore::View;
 
-// One save of a file store or of the registry.
+// One save of a file store or of the registry, set up by beginSave. Its
+// locks go with it.
 class NativeSave final : public Save {
 public:
     QString cApp;
@@ -120,6 +121,9 @@ public:
     bool bLocked = true;
     std::shared_ptr<View> pView;
     QList<QPair<QString, QString>> aWritten; // "Section/Key" and text, since the last commit
+    // The file a commit expects to replace: the one read, or after a
+    // Displaced commit the one it put in; none for no file.
+    std::optional<QByteArray> oExpected;
     QString cFailure;
 
     QString read(const QString& cReadApp, const QString& cSection, const QString& cKey) override
@@ -227,11 +231,6 @@ private:
         }
         return Commit::Written;
     }
-
-public:
-    // The file a commit expects to replace: the one read, or after a
-    // Displaced commit the one it put in; none for no file.
-    std::optional<QByteArray> oExpected;
 };
 
 } // namespace
