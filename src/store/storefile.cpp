@@ -69,6 +69,26 @@ std::optional<QByteArray> readAll(const QByteArray& cName)
     ::close(fd);
     return c;
 }
+// The scratch file moved over the store's, where nothing exchanges: unless
+// bRefuse, for then what it would replace is unknown.
+Replaced moveInto(const QByteArray& cScratch, const QByteArray& cTarget, bool bRefuse)
+{
+    Replaced r;
+    if (bRefuse) {
+        ::unlink(cScratch.constData());
+        r.eHow = Replaced::How::Refused;
+        r.cWhy = QStringLiteral("another copy of the game took the lock over");
+        return r;
+    }
+    if (::rename(cScratch.constData(), cTarget.constData()) == 0) {
+        r.eHow = Replaced::How::Moved;
+        return r;
+    }
+    const int nErr = errno;
+    ::unlink(cScratch.constData());
+    r.cWhy = folderCause(nErr);
+    return r;
+}
 #endif
 
 } // namespace
@@ -235,38 +255,15 @@ Replaced replaceFile(const QString& cPath, const QByteArray& cText, bool bRefuse
         }
         if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != ENOTSUP)
             break;
-        // A file system without the exchange: a move.
-        if (bRefuseMove) {
-            ::unlink(cScratch.constData());
-            r.eHow = Replaced::How::Refused;
-            r.cWhy = QStringLiteral("another copy of the game took the lock over");
-            return r;
-        }
-        if (::rename(cScratch.constData(), cTargetName.constData()) == 0) {
-            r.eHow = Replaced::How::Moved;
-            return r;
-        }
-        break;
+        // A file system without the exchange.
+        return moveInto(cScratch, cTargetName, bRefuseMove);
     }
     nErr = errno;
     ::unlink(cScratch.constData());
     r.cWhy = nErr == EISDIR || nErr == ENOTDIR ? QStringLiteral("it is not a file") : folderCause(nErr);
     return r;
 #else
-    if (bRefuseMove) {
-        ::unlink(cScratch.constData());
-        r.eHow = Replaced::How::Refused;
-        r.cWhy = QStringLiteral("another copy of the game took the lock over");
-        return r;
-    }
-    if (::rename(cScratch.constData(), cTargetName.constData()) == 0) {
-        r.eHow = Replaced::How::Moved;
-        return r;
-    }
-    nErr = errno;
-    ::unlink(cScratch.constData());
-    r.cWhy = folderCause(nErr);
-    return r;
+    return moveInto(cScratch, cTargetName, bRefuseMove);
 #endif
 #else
     // QSaveFile writes beside the file and renames the new file into its
