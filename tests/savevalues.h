@@ -9,7 +9,7 @@
 #pragma once
 
 #include "scores/settings.h"
-#include "store/store.h"
+#include "store/settingsstore.h"
 
 #include <QString>
 #include <QStringList>

@@ -17,7 +17,7 @@
 #include "scores/keeping.h"
 #include "scores/settings.h"
 #include "scores/util.h"
-#include "store/store.h"
+#include "store/settingsstore.h"
 
 #include <QAction>
 #include <QCoreApplication>

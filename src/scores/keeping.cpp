@@ -2,7 +2,7 @@
 // The merge of one window's changes into the store's values.
 #include "scores/keeping.h"
 
-#include "store/store.h"
+#include "store/settingsstore.h"
 
 namespace scores {
 

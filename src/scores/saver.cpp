@@ -4,7 +4,7 @@
 
 #include "platform/messages.h"
 #include "scores/settings.h"
-#include "store/store.h"
+#include "store/settingsstore.h"
 
 #include <QMetaObject>
 #include <QObject>

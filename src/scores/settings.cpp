@@ -3,7 +3,7 @@
 #include "scores/settings.h"
 
 #include "scores/util.h"
-#include "store/store.h"
+#include "store/settingsstore.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 // disk's would. That is what the saving thread's tests run on.
 #pragma once
 
-#include "store/store.h"
+#include "store/settingsstore.h"
 
 #include <QHash>
 #include <QStringList>

@@ -12,7 +12,7 @@
 // by a copy that did not wait for the lock, and is merged again.
 #pragma once
 
-#include "store/store.h"
+#include "store/settingsstore.h"
 
 #include <QHash>
 #include <QStringList>
