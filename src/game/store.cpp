@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: MIT
 // Loading and saving the settings: the main window's side of the store. The
-// rules for the stored texts and the merge of a save are in scores/.
+// rules for the stored texts and the merge of a save are in scores/, the
+// account of the window's saves is its scores::Ledger, and the store itself
+// is in store/.
 //
 // The store is written whenever what it holds changes (an entry, a clear, an
 // option, a starting level) and once more when the window closes, so a
 // process that is killed or loses its display keeps what the player saw
 // recorded. The saves run on the saver's thread: the game never waits for a
 // lock or a disk. A store whose file is not a file, or is far too large to be
-// the game's, is never opened: the game runs on the first-run values and
-// saves nothing.
+// the game's, when the game starts is never opened: the game runs on the
+// first-run values and saves nothing. One spoiled later is looked at afresh
+// by every save, which fails with its cause until the store is good again.
 #include "game/form1.h"
 
 #include "platform/accessibility.h"
@@ -24,7 +27,6 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMetaObject>
-#include <algorithm>
 #include <cstdio>
 
 namespace game {
