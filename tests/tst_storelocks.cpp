@@ -181,7 +181,7 @@ void TestStoreLocks::signalDuringSlowSave()
     store::NativeStore s(f.cFile);
     const QStringList aGot = savevalues::read(s);
     QStringList aNew = savevalues::oldValues();
-    aNew[2] = QStringLiteral("False");
+    aNew[savevalues::kKeys.indexOf(QStringLiteral("Startup/Flash"))] = QStringLiteral("False");
     QVERIFY2(aGot == savevalues::oldValues() || aGot == aNew, qPrintable(aGot.join(QLatin1Char(','))));
 }
 
