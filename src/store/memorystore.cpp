@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPair>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -20,9 +21,10 @@ QString path(const QString& cApp, const QString& cSection, const QString& cKey)
 } // namespace
 
 struct MemoryStore::Shared {
-    mutable std::mutex m;   // the values and the counts
-    std::timed_mutex mLock; // the store's lock, held by a save for its life
-    bool bTwinned = false;  // twins share this state
+    mutable std::mutex m;           // everything below
+    std::condition_variable cvFree; // the store's lock let go
+    bool bHeld = false;             // the store's lock, held by a save for its life
+    bool bTwinned = false;          // twins share this state
     int nCommitMs = 0;
     bool bFailing = false;
     QString cUnusable;
@@ -42,8 +44,13 @@ public:
     {}
     ~MemorySave() override
     {
-        if (bLocked && pShared->bTwinned)
-            pShared->mLock.unlock();
+        if (!bLocked || !pShared->bTwinned)
+            return;
+        {
+            std::lock_guard l(pShared->m);
+            pShared->bHeld = false;
+        }
+        pShared->cvFree.notify_all();
     }
 
     QString read(const QString& cApp, const QString& cSection, const QString& cKey) override
@@ -119,8 +126,13 @@ std::unique_ptr<Save> MemoryStore::beginSave(const QString&, int nWaitMs, Lock l
 {
     // A store without twins has one user at a time: its lock is always free.
     bool bLocked = true;
-    if (pShared->bTwinned)
-        bLocked = pShared->mLock.try_lock_for(std::chrono::milliseconds(std::max(nWaitMs, 0)));
+    if (pShared->bTwinned) {
+        std::unique_lock l(pShared->m);
+        bLocked = pShared->cvFree.wait_for(l, std::chrono::milliseconds(std::max(nWaitMs, 0)),
+                                           [&] { return !pShared->bHeld; });
+        if (bLocked)
+            pShared->bHeld = true;
+    }
     if (!bLocked && lock == Lock::Needed)
         return nullptr;
     return std::make_unique<MemorySave>(pShared, bLocked);
