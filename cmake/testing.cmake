@@ -1,12 +1,8 @@
 # SPDX-License-Identifier: MIT
 # Every test carries one of these CTest labels, so that a group of them can
-# be run alone ('ctest -L quick', which 'make check' runs; docs/DEVELOPING.md
-# says what each group holds):
-#   quick    in one process, headless, no outside program; seconds in all
-#   process  the game's programs started and ended as real processes
-#   window   a real X server, keyboard or accessibility bus
-#   system   judged by the system's own tools (validators, lintian, callgrind)
-#   slow     long runs: a minute or more
+# be run alone ('ctest -L quick', which 'make check' runs). What each group
+# holds, and which test is in which, is in docs/DEVELOPING.md, whose tables the
+# quick test 'docs' holds to this list and to the tests registered.
 set(KQ_TEST_LABELS quick process window system slow)
 
 # Gives a test its label, refusing one that is not in the list.

@@ -5,6 +5,7 @@
 // a light panel by at least 3:1.
 #include "game/pictures.h"
 
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -77,6 +78,7 @@ private slots:
     void smallSizesAreWholePixels();
     void standsOutOnPanels_data();
     void standsOutOnPanels();
+    void docsGiveEverySize();
 };
 
 void TestIcon::smallSizesAreWholePixels_data()
@@ -142,6 +144,33 @@ void TestIcon::standsOutOnPanels()
     QString cWhere;
     const double d = edgeContrast(icon, panel, &cWhere);
     QVERIFY2(d >= 3.0, qPrintable(QStringLiteral("contrast %1:1 at %2").arg(d, 0, 'f', 2).arg(cWhere)));
+}
+
+// The developers' guide and the performance notes speak of the icon's sizes:
+// the guide lists them, the notes count them, as the window icon offers them.
+void TestIcon::docsGiveEverySize()
+{
+    QList<int> aSizes;
+    for (const QSize& s : game::windowIcon().availableSizes())
+        aSizes << s.width();
+    std::sort(aSizes.begin(), aSizes.end());
+    QVERIFY(aSizes.size() >= 2);
+    QStringList aNames;
+    for (int n : aSizes)
+        aNames << QString::number(n);
+    const QString cLast = aNames.takeLast();
+    const QString cList = QStringLiteral("PNGs of %1 and %2 pixels").arg(aNames.join(QLatin1String(", ")), cLast);
+    const char* const aWords[] = {"no",    "one",   "two",  "three", "four",   "five",  "six",
+                                  "seven", "eight", "nine", "ten",   "eleven", "twelve"};
+    QVERIFY(aSizes.size() < static_cast<qsizetype>(std::size(aWords)));
+    const QString cCount = QStringLiteral("all %1 sizes").arg(QLatin1String(aWords[aSizes.size()]));
+
+    const auto text = [](const char* cFile) {
+        QFile f(QStringLiteral(KQ_SOURCE_DIR "/") + QLatin1String(cFile));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).simplified() : QString();
+    };
+    QVERIFY2(text("docs/DEVELOPING.md").contains(cList), qPrintable("docs/DEVELOPING.md does not say " + cList));
+    QVERIFY2(text("docs/PERFORMANCE.md").contains(cCount), qPrintable("docs/PERFORMANCE.md does not say " + cCount));
 }
 
 QTEST_MAIN(TestIcon)
