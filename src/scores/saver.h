@@ -5,9 +5,11 @@
 // read at start and the Ledger of its saves. The Saver, where the store has
 // a twin, runs one saving thread, which alone uses the twin: a store of its
 // own on the same place, so that nothing of a store is shared between
-// threads. The thread and the Saver share only the Shared state below,
-// under its mutex: the save to run next, whether one runs, and how the last
-// ended.
+// threads. The thread and the Saver share only their Shared state (in
+// saver.cpp), under its mutex: the save to run next, whether one runs, the
+// last save written and how the last one ended. The thread holds that state
+// and the twin itself, so that a thread still writing when the run's end has
+// waited long enough (stop()) may be left to finish on its own.
 //
 // How a save goes and comes back. save() hands a SaveJob over and returns at
 // once. The thread runs the newest job handed over (a later one takes the
