@@ -16,4 +16,11 @@ namespace store {
 // string value for each key.
 std::shared_ptr<QSettings> openNativeSettings(const QString& cApp);
 
+// The registry key that holds the store of cApp on Windows, as messages
+// name it.
+inline QString registryKey(const QString& cApp)
+{
+    return QStringLiteral("HKEY_CURRENT_USER\\Software\\") + cApp;
+}
+
 } // namespace store

@@ -10,7 +10,7 @@ namespace store {
 
 std::shared_ptr<QSettings> openNativeSettings(const QString& cApp)
 {
-    return std::make_shared<QSettings>(QStringLiteral("HKEY_CURRENT_USER\\Software\\") + cApp, QSettings::NativeFormat);
+    return std::make_shared<QSettings>(registryKey(cApp), QSettings::NativeFormat);
 }
 
 } // namespace store

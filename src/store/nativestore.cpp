@@ -109,21 +109,16 @@ namespace {
 
 using View = NativeStore::View;
 
-// One save of a file store or of the registry, set up by beginSave. Its
-// locks go with it.
-class NativeSave final : public Save {
+// What a save of the native store holds, file or registry: the values it
+// read, what it wrote since, and the game's lock, which goes with it.
+class NativeSave : public Save {
 public:
     QString cApp;
-    QString cPath;                        // the store's file; empty for the registry
     QString cRefused;                     // why nothing may be written, found at the start
-    std::unique_ptr<StoreLock> pSaveLock; // the game's own lock, "<file>.savelock"
-    std::unique_ptr<StoreLock> pQtLock;   // the one QSettings takes, "<file>.lock"
+    std::unique_ptr<StoreLock> pSaveLock; // the game's own lock
     bool bLocked = true;
     std::shared_ptr<View> pView;
     QList<QPair<QString, QString>> aWritten; // "Section/Key" and text, since the last commit
-    // The file a commit expects to replace: the one read, or after a
-    // Displaced commit the one it put in; none for no file.
-    std::optional<QByteArray> oExpected;
     QString cFailure;
 
     QString read(const QString& cReadApp, const QString& cSection, const QString& cKey) override
@@ -144,36 +139,51 @@ public:
     bool locked() const override { return bLocked; }
     QString failure() const override { return cFailure; }
 
-    Commit commit() override
-    {
-        if (!cRefused.isEmpty())
-            return fail(cRefused);
-        if (cPath.isEmpty())
-            return commitRegistry();
-        return commitFile();
-    }
-
-private:
-    Commit fail(const QString& cWhy)
+protected:
+    Commit fail(const QString& cPlace, const QString& cWhy)
     {
         cFailure = cWhy;
-        platform::tellError(
-            QStringLiteral("could not save the settings to %1: %2").arg(cPath.isEmpty() ? registryKey() : cPath, cWhy));
+        platform::tellError(QStringLiteral("could not save the settings to %1: %2").arg(cPlace, cWhy));
         return Commit::Failed;
     }
-    QString registryKey() const { return QStringLiteral("HKEY_CURRENT_USER\\Software\\") + cApp; }
+};
 
-    Commit commitRegistry()
+// A save of the registry (Windows): QSettings writes each value under the
+// lock; the registry has no file to exchange.
+class RegistrySave final : public NativeSave {
+public:
+    Commit commit() override
     {
         QSettings& s = *pView->pSettings;
         for (const auto& kv : std::as_const(aWritten))
             s.setValue(kv.first, kv.second);
         s.sync();
         if (s.status() != QSettings::NoError)
-            return fail(QStringLiteral("the registry key cannot be written"));
+            return fail(registryKey(cApp), QStringLiteral("the registry key cannot be written"));
         aWritten.clear();
         return Commit::Written;
     }
+};
+
+// A save of a file store: the file laid out anew and exchanged with the
+// store's (see replaceFile).
+class FileSave final : public NativeSave {
+public:
+    QString cPath;                      // the store's file
+    std::unique_ptr<StoreLock> pQtLock; // the one QSettings takes, "<file>.lock"
+    // The file a commit expects to replace: the one read, or after a
+    // Displaced commit the one it put in; none for no file.
+    std::optional<QByteArray> oExpected;
+
+    Commit commit() override
+    {
+        if (!cRefused.isEmpty())
+            return fail(cRefused);
+        return commitFile();
+    }
+
+private:
+    Commit fail(const QString& cWhy) { return NativeSave::fail(cPath, cWhy); }
 
     Commit commitFile()
     {
@@ -261,7 +271,7 @@ QString NativeStore::file(const QString& cApp) const
 QString NativeStore::location(const QString& cApp)
 {
     const QString cPath = file(cApp);
-    return cPath.isEmpty() ? QStringLiteral("HKEY_CURRENT_USER\\Software\\") + cApp : cPath;
+    return cPath.isEmpty() ? registryKey(cApp) : cPath;
 }
 
 QString nativeStorePlace(const QString& cApp)
@@ -329,11 +339,11 @@ QString NativeStore::unusable(const QString& cApp)
 
 std::unique_ptr<Save> NativeStore::beginSave(const QString& cApp, int nWaitMs, Lock lock)
 {
-    auto p = std::make_unique<NativeSave>();
-    p->cApp = cApp;
-    p->cPath = file(cApp);
-    if (p->cPath.isEmpty()) {
+    const QString cPath = file(cApp);
+    if (cPath.isEmpty()) {
         // The registry: the lock is a file in the per-user data folder.
+        auto p = std::make_unique<RegistrySave>();
+        p->cApp = cApp;
         const QString cLockDir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
         QDir().mkpath(cLockDir);
         p->pSaveLock = std::make_unique<StoreLock>(cLockDir + QLatin1Char('/') + cApp + QStringLiteral(".savelock"));
@@ -349,21 +359,25 @@ std::unique_ptr<Save> NativeStore::beginSave(const QString& cApp, int nWaitMs, L
         p->pView->pSettings = openNativeSettings(cApp);
         return p;
     }
+    auto p = std::make_unique<FileSave>();
+    p->cApp = cApp;
+    p->cPath = cPath;
     // Something else may have taken the file's place since the start, or it
     // may be good again: each save looks afresh.
     if (const QString cWhy = unusable(cApp); !cWhy.isEmpty()) {
         p->cRefused = cWhy;
-        p->pView = View::ofText(std::nullopt, p->cPath);
+        p->pView = View::ofText(std::nullopt, cPath);
         return p;
     }
-    // The game's lock, which every copy takes for its whole read, merge and
-    // write; then the one QSettings takes while it writes, so that a copy
-    // that writes through QSettings waits for this one, and this one for it.
-    QDir().mkpath(QFileInfo(p->cPath).absolutePath());
-    p->pSaveLock = std::make_unique<StoreLock>(p->cPath + QStringLiteral(".savelock"));
+    // The game's lock, "<file>.savelock", which every copy takes for its
+    // whole read, merge and write; then the one QSettings takes while it
+    // writes, so that a copy that writes through QSettings waits for this
+    // one, and this one for it.
+    QDir().mkpath(QFileInfo(cPath).absolutePath());
+    p->pSaveLock = std::make_unique<StoreLock>(cPath + QStringLiteral(".savelock"));
     StoreLock::Taken t = p->pSaveLock->take(nWaitMs, kStaleLockMs);
     if (t == StoreLock::Taken::Yes) {
-        p->pQtLock = std::make_unique<StoreLock>(p->cPath + QStringLiteral(".lock"));
+        p->pQtLock = std::make_unique<StoreLock>(cPath + QStringLiteral(".lock"));
         const StoreLock::Taken tQt = p->pQtLock->take(nWaitMs, kStaleLockMs);
         if (tQt == StoreLock::Taken::Busy) {
             p->pQtLock.reset();
@@ -382,11 +396,11 @@ std::unique_ptr<Save> NativeStore::beginSave(const QString& cApp, int nWaitMs, L
     }
     // Holding the lock, this save removes what killed saves left.
     if (t == StoreLock::Taken::Yes)
-        removeLeftScratch(p->cPath, kStaleLockMs);
-    const StoreFile f = readStoreFile(p->cPath, kMaxStoreBytes);
+        removeLeftScratch(cPath, kStaleLockMs);
+    const StoreFile f = readStoreFile(cPath, kMaxStoreBytes);
     if (!f.cWhy.isEmpty())
         p->cRefused = f.cWhy;
-    p->pView = View::ofText(f.oText, p->cPath);
+    p->pView = View::ofText(f.oText, cPath);
     p->oExpected = f.oText;
     return p;
 }
