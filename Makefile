@@ -3,7 +3,7 @@
 # and runs every test headless. Each first installs what it needs and is
 # missing (tools/setup.sh): 'make run' what building and playing need, 'make
 # test' the test tools too.
-#   make run               the current build, kelvarin (1.2.1)
+#   make run               the current build, kelvarin
 #   make run BUILD=1.2     the earlier build, kelvarin-1.2
 # For developers (docs/DEVELOPING.md):
 #   make check             the debug build and the quick tests, in seconds
@@ -17,7 +17,6 @@
 #   make format            lay out the sources as .clang-format says
 SHELL := /bin/bash
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-BUILD ?= 1.2.1
 
 # The build trees, each with its configure flags: '$(call configure,TREE)'
 # configures TREE_DIR with TREE_FLAGS, so each tree's configure line is written
@@ -30,6 +29,7 @@ ASAN_DIR := build/asan
 ASAN_FLAGS := -DCMAKE_BUILD_TYPE=Debug -DKQ_SANITIZE=ON
 configure = cmake -S . -B $($(1)_DIR) $($(1)_FLAGS) >/dev/null
 
+# BUILD=1.2 names the earlier build; anything else, or nothing, the current one.
 ifeq ($(BUILD),1.2)
 PROGRAM := kelvarin-1.2
 else
@@ -165,12 +165,13 @@ WINDOWS_JOBS ?= $(JOBS)
 windows:
 	@tools/setup.sh windows
 	@$(call configure,RELEASE)
-	@tools/quietbuild.sh $(RELEASE_DIR) $(JOBS) icons
+	@tools/quietbuild.sh $(RELEASE_DIR) $(JOBS) icons tst_faces
 	@qt=$$(tools/windows/build-qt.sh $(WINDOWS_JOBS)) && \
 		cmake -S . -B $(WINDOWS_DIR) -DCMAKE_BUILD_TYPE=Release \
 			-DCMAKE_TOOLCHAIN_FILE=$$qt/lib/cmake/Qt6/qt.toolchain.cmake \
 			-DKQ_QT_LICENCES=$$qt/../licences \
-			-DKQ_HOST_ICONS=$(CURDIR)/$(RELEASE_DIR)/data/icons >/dev/null
+			-DKQ_HOST_ICONS=$(CURDIR)/$(RELEASE_DIR)/data/icons \
+			-DKQ_HOST_BUILD=$(CURDIR)/$(RELEASE_DIR) >/dev/null
 	@tools/quietbuild.sh $(WINDOWS_DIR) $(JOBS) installer
 
 test-windows: windows

@@ -19,3 +19,20 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# No time stamps in the PE files: the linker would write the time of the link
+# into each header and each DLL's export table, so that two builds of the same
+# source, Qt's as well as the game's, would differ in those bytes. Paths of
+# the build folder are written relative, so that a build in another folder
+# gives the same bytes too.
+foreach(cKind EXE SHARED MODULE)
+    set(CMAKE_${cKind}_LINKER_FLAGS_INIT "-Wl,--no-insert-timestamp")
+endforeach()
+foreach(cLang C CXX)
+    set(CMAKE_${cLang}_FLAGS_INIT "-ffile-prefix-map=${CMAKE_BINARY_DIR}/=")
+endforeach()
+
+# Qt packs its MIME database with gzip. CMake's own archiving would write the
+# time of the build into the gzip header inside Qt6Core.dll; Qt's Perl script
+# writes none.
+set(QT_AVOID_CMAKE_ARCHIVING_API ON)

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The key table against what the player reads: the manual page's KEYS and the
 // README's table of keys name the same keys, one entry a rule, and the key
-// handler takes every code of the table for its action.
+// handler takes every code of the table for its action. The manual page's
+// ENVIRONMENT names the variables --help lists on Linux.
 #include "game/keytable.h"
+#include "platform/environment.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -59,6 +61,7 @@ private slots:
     void manualPageListsTheKeys();
     void readmeListsTheKeys();
     void eachCodeHasOneAction();
+    void manualPageListsTheEnvironment();
 };
 
 void TestKeyTable::manualPageListsTheKeys()
@@ -107,6 +110,26 @@ void TestKeyTable::eachCodeHasOneAction()
     }
     for (int n : {0, 36, 41, 48, 52, 96, 100, 102, 65, 32, 27})
         QVERIFY2(!game::keyRule(n), qPrintable(QStringLiteral("code %1 is taken").arg(n)));
+}
+
+void TestKeyTable::manualPageListsTheEnvironment()
+{
+#ifdef Q_OS_WIN
+    QSKIP("the manual page is Linux's; Windows' --help names the registry and Qt's variables");
+#endif
+    // Each entry of ENVIRONMENT is a ".TP" line followed by ".B" and the name.
+    const QString cPage = fileText(QStringLiteral(KQ_SOURCE_DIR "/data/kelvarin.6.in"));
+    const QString cSection = cPage.section(QStringLiteral(".SH ENVIRONMENT\n"), 1)
+                                 .section(QStringLiteral("\n.SH "), 0, 0);
+    QStringList aPage;
+    const QStringList aLines = cSection.split(QLatin1Char('\n'));
+    for (int i = 0; i + 1 < aLines.size(); ++i)
+        if (aLines[i] == QLatin1String(".TP") && aLines[i + 1].startsWith(QLatin1String(".B ")))
+            aPage << aLines[i + 1].mid(3);
+    QStringList aHelp;
+    for (const platform::EnvironmentRule& e : platform::environmentRead())
+        aHelp << QString::fromLatin1(e.cName);
+    QCOMPARE(aPage, aHelp);
 }
 
 QTEST_MAIN(TestKeyTable)

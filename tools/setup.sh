@@ -31,16 +31,32 @@ RUN_PACKAGES=(
     "fonts-liberation2  /usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"
 )
 
-# Windows ('make windows', 'make test-windows'): the cross-compiler, Wine to
-# test with, the installer maker and the zip; Debian's source of Qt comes
-# through dpkg-dev's dpkg-source.
+# Windows ('make windows', 'make test-windows'): the cross-compiler, Ninja
+# and Python for Qt's and the icon's build, Wine to test with and the faces
+# its own dialogs use, the installer maker, zip and unzip, the faces the game
+# brings (data/faces.txt: the run set's two and DejaVu Sans), an X server of
+# the tests' own with a window manager and a typist; Debian's source of Qt
+# comes through dpkg-dev's dpkg-source. tools/windows/tests/setupset.sh checks
+# that every command the Windows scripts call is named here.
 WINDOWS_PACKAGES=(
     "g++-mingw-w64-x86-64-posix /usr/bin/x86_64-w64-mingw32-g++-posix"
+    "binutils-mingw-w64-x86-64 x86_64-w64-mingw32-objdump"
+    "ninja-build        ninja"
+    "python3-minimal    /usr/bin/python3"
     "wine               wine"
     "wine64             /usr/lib/wine/wine64"
+    "libwine            wineserver"
+    "fonts-wine         /usr/share/wine/fonts/tahoma.ttf"
     "nsis               makensis"
     "zip                zip"
+    "unzip              unzip"
+    "fonts-dejavu-core  /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+    "xvfb               Xvfb"
+    "openbox            openbox"
+    "xdotool            xdotool"
     "dpkg-dev           dpkg-source"
+    # The package's time: the last commit's (tools/packtime.sh).
+    "git                git"
 )
 
 PACKAGE_PACKAGES=(

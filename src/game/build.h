@@ -3,6 +3,8 @@
 // window reads these points where the builds differ.
 #pragma once
 
+#include "game/release.h"
+
 namespace game {
 
 struct Build {
@@ -18,25 +20,25 @@ struct Build {
 };
 
 inline constexpr Build kBuild121 {
-    .cCaption = "Kelvarin QX v1.2.1",
+    .cCaption = "Kelvarin QX v" KQ_RELEASE,
     .cDesktopId = "io.github.kelvarin.KelvarinQX",
     .bZeroNeverEnters = true,
     .bTableOwned = true,
     .bBlankZeroScores = true,
     .bClearButton = true,
     .cProgram = "kelvarin",
-    .cVersion = "1.2.1",
+    .cVersion = KQ_RELEASE,
     .bEarlier = false,
 };
 inline constexpr Build kBuild12 {
-    .cCaption = "Kelvarin QX v1.2",
+    .cCaption = "Kelvarin QX v" KQ_EARLIER_RELEASE,
     .cDesktopId = "io.github.kelvarin.KelvarinQX12",
     .bZeroNeverEnters = false,
     .bTableOwned = false,
     .bBlankZeroScores = false,
     .bClearButton = false,
     .cProgram = "kelvarin-1.2",
-    .cVersion = "1.2",
+    .cVersion = KQ_EARLIER_RELEASE,
     .bEarlier = true,
 };
 

@@ -4,6 +4,7 @@
 #include "game/pictures.h"
 
 #include "board/measures.h"
+#include "game/release.h"
 #include "platform/accessibility.h"
 #include "platform/colours.h"
 #include "platform/paintedicon.h"
@@ -12,6 +13,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <algorithm>
+#include <iterator>
 
 namespace game {
 
@@ -196,7 +198,8 @@ QIcon windowIcon()
     // One icon for the application and the main window, each size drawn only
     // when something asks for it: the largest picture alone costs more than
     // a repaint of the well.
-    static const QIcon icon = platform::paintedIcon(paintEmblem, {16, 22, 24, 32, 48, 64, 128, 256});
+    static const QIcon icon = platform::paintedIcon(paintEmblem,
+                                                    QList<int>(std::begin(kIconSizes), std::end(kIconSizes)));
     return icon;
 }
 

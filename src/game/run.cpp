@@ -8,6 +8,8 @@
 #include "game/pictures.h"
 #include "platform/commandline.h"
 #include "platform/display.h"
+#include "platform/environment.h"
+#include "platform/fontengine.h"
 #include "platform/fonts.h"
 #include "platform/look.h"
 #include "platform/messages.h"
@@ -51,22 +53,23 @@ platform::ProgramText commandLineText(const Build& build)
                                "Keys:\n%3")
                                .arg(cVersion, cNote, keyLines());
     auto fMore = [] {
+        QString cEnvironment;
+        for (const platform::EnvironmentRule& e : platform::environmentRead()) {
+            QString cDoes = QString::fromLatin1(e.cDoes);
+            cDoes.replace(QLatin1Char('\n'), QLatin1Char('\n') + QString(20, QLatin1Char(' ')));
+            cEnvironment += QStringLiteral("  %1 %2\n").arg(QString::fromLatin1(e.cName), -17).arg(cDoes);
+        }
         return QStringLiteral("\n"
                               "Qt's own options, such as -platform, -display and -qwindowgeometry, are passed\n"
                               "on to Qt.\n"
                               "\n"
-                              "Settings file (options, starting level, last name and the high-score table,\n"
-                              "shared by %1 and %2):\n"
-                              "  %3\n"
+                              "%1 (options, starting level, last name and the high-score table,\n"
+                              "shared by %2 and %3):\n"
+                              "  %4\n"
                               "\n"
-                              "Environment:\n"
-                              "  WAYLAND_DISPLAY   the Wayland display; when it is set (or XDG_SESSION_TYPE is\n"
-                              "                    wayland), Qt tries Wayland first, then X\n"
-                              "  DISPLAY           the X display to show the window on\n"
-                              "  QT_QPA_PLATFORM   the platform Qt draws with, instead: xcb, wayland, ...\n"
-                              "  XDG_CONFIG_HOME   the folder of the settings file (~/.config when unset)\n")
-            .arg(QString::fromLatin1(kBuild121.cProgram), QString::fromLatin1(kBuild12.cProgram),
-                 store::nativeStorePlace(scores::kApp));
+                              "Environment:\n%5")
+            .arg(QString::fromLatin1(platform::storeKind()), QString::fromLatin1(kBuild121.cProgram),
+                 QString::fromLatin1(kBuild12.cProgram), store::nativeStorePlace(scores::kApp), cEnvironment);
     };
     return {cProgram, cVersion, cAbout, fMore};
 }
@@ -89,6 +92,7 @@ int run(int argc, char* argv[], const Build& build)
     if (nAnswered >= 0)
         return nAnswered;
 
+    platform::chooseFontEngine(argc, argv);
     platform::DisplayOpening opening(argc, argv);
     QApplication app(argc, argv);
     opening.opened();

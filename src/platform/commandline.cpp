@@ -4,12 +4,13 @@
 // unknown; they are listed here and hidden from the help.
 #include "platform/commandline.h"
 
+#include "platform/console.h"
+
 #include <QByteArray>
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QStringList>
-#include <cstdio>
 
 namespace platform {
 
@@ -36,12 +37,6 @@ constexpr const char* kQtValueOptions[] = {"platform",
                                            "title"};
 constexpr const char* kQtFlagOptions[] = {"reverse", "testability", "widgetcount", "nograb", "dograb"};
 
-void print(std::FILE* f, const QString& cText)
-{
-    std::fputs(cText.toLocal8Bit().constData(), f);
-    std::fflush(f);
-}
-
 } // namespace
 
 int readCommandLine(int argc, char* argv[], const ProgramText& text)
@@ -57,7 +52,7 @@ int readCommandLine(int argc, char* argv[], const ProgramText& text)
     parser.setApplicationDescription(text.cAbout);
     const QCommandLineOption optHelp(
         {QStringLiteral("h"), QStringLiteral("help")},
-        QStringLiteral("Show the keys, the options, the settings file and the environment, and exit."));
+        QStringLiteral("Show the keys, the options, where the settings are kept and the environment, and exit."));
     const QCommandLineOption optVersion({QStringLiteral("v"), QStringLiteral("version")},
                                         QStringLiteral("Show the program's name and version, and exit."));
     parser.addOption(optHelp);
@@ -93,14 +88,15 @@ int readCommandLine(int argc, char* argv[], const ProgramText& text)
         cFault[0] = cFault[0].toLower();
         if (cFault.endsWith(QLatin1Char('.')))
             cFault.chop(1);
-        print(stderr, QStringLiteral("%1: %2\n%3\nTry '%1 --help' for the keys and the options.\n")
-                          .arg(text.cName, cFault, parser.helpText().section(QLatin1Char('\n'), 0, 0)));
+        writeAnswer(text.cName, true,
+                    QStringLiteral("%1: %2\n%3\nTry '%1 --help' for the keys and the options.\n")
+                        .arg(text.cName, cFault, parser.helpText().section(QLatin1Char('\n'), 0, 0)));
         return 2;
     }
     if (parser.isSet(optHelp))
-        print(stdout, parser.helpText() + text.fMore());
+        writeAnswer(text.cName, false, parser.helpText() + text.fMore());
     else
-        print(stdout, text.cName + QLatin1Char(' ') + text.cVersion + QLatin1Char('\n'));
+        writeAnswer(text.cName, false, text.cName + QLatin1Char(' ') + text.cVersion + QLatin1Char('\n'));
     return 0;
 }
 

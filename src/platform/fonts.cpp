@@ -3,11 +3,11 @@
 // missing "Arial Black" still looks heavy rather than merely bold.
 #include "platform/fonts.h"
 
-#include <QApplication>
+#include "platform/look.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFontDatabase>
-#include <QFontInfo>
 #include <QStringList>
 
 namespace fonts {
@@ -38,27 +38,10 @@ void bringOwnFaces()
         return;
     bDone = true;
     const QDir dFaces(QCoreApplication::applicationDirPath() + QStringLiteral("/fonts"));
-    if (!dFaces.exists() || QFontDatabase::families().contains(QStringLiteral("Arial Black"), Qt::CaseInsensitive))
-        return;
     const QStringList aFiles = dFaces.entryList({QStringLiteral("*.otf"), QStringLiteral("*.ttf")}, QDir::Files,
                                                 QDir::Name);
     for (const QString& c : aFiles)
         QFontDatabase::addApplicationFont(dFaces.filePath(c));
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return;
-    // A system without those faces may still name dialog and menu fonts of
-    // its own that it maps onto some other face (Wine's "MS Shell Dlg" onto a
-    // serif): each such font becomes Liberation Sans, Arial's metric twin.
-    const auto replaceMissing = [](const char* cClass) {
-        QFont f = QApplication::font(cClass);
-        if (QFontInfo(f).family().compare(f.family(), Qt::CaseInsensitive) == 0)
-            return;
-        f.setFamilies({QStringLiteral("Liberation Sans")});
-        QApplication::setFont(f, cClass);
-    };
-    for (const char* c : {"QMenu", "QMenuBar", "QMessageBox", "QToolTip", "QStatusBar", "QHeaderView", "QTabBar"})
-        replaceMissing(c);
-    replaceMissing(nullptr);
 }
 
 QFont arialBlack(double dPoints)
@@ -69,6 +52,7 @@ QFont arialBlack(double dPoints)
     f.setFamilies(aFamilies);
     f.setWeight(QFont::Black);
     f.setPointSizeF(dPoints);
+    f.setHintingPreference(platform::kHinting);
     return f;
 }
 

@@ -7,11 +7,12 @@
 
 namespace fonts {
 
-// Where the system lacks "Arial Black", the faces that come with the game in
-// the folder "fonts" beside the program (the Windows build brings Inter and
-// Liberation Sans there) are loaded, once, and the application's fonts that
-// the system cannot show as named become Liberation Sans.
-// Called at start, and by arialBlack() before its first face.
+// The faces that come with the game in the folder "fonts" beside the program
+// (the Windows build brings Inter Black, Liberation Sans and DejaVu Sans
+// there, data/faces.txt) are loaded, once, whatever the system has: the
+// plain face is DejaVu Sans there, and arialBlack() still takes "Arial Black"
+// first where it is installed. Called at start, and by arialBlack() before
+// its first face.
 void bringOwnFaces();
 
 // Heavy face, bold, at a size in points (9.75, 14.25, 18, 26.25 ...).

@@ -175,11 +175,6 @@ QPalette lightPalette()
     return pal;
 }
 
-QFont plainFont()
-{
-    return QFont(QStringLiteral("Sans Serif"), 9);
-}
-
 void keepLook()
 {
     // One keeper per application object, which owns it.

@@ -15,8 +15,16 @@ namespace platform {
 // Fusion's light palette, as Qt makes it where no platform theme speaks.
 QPalette lightPalette();
 
-// The application font of a desktop without a theme: "Sans Serif", 9 points.
+// The application font of a desktop without a theme: "Sans Serif", 9 points,
+// which on Linux is the desktop's sans face (DejaVu Sans on Debian). Windows
+// has no such name: there it is the same face by its own name, DejaVu Sans,
+// which the game brings along (plainfont_unix.cpp, plainfont_win.cpp).
 QFont plainFont();
+
+// The hinting of every face the game sets: asked for by name, so that each
+// platform's font engine fits the same outlines to the same pixels (left to
+// the system, Linux and Windows hint the same files differently).
+inline constexpr QFont::HintingPreference kHinting = QFont::PreferVerticalHinting;
 
 // Sets the look on the application and keeps it there for the rest of the
 // run. Calling it again changes nothing. Needs the QApplication.

@@ -280,7 +280,9 @@ QString nativeStorePlace(const QString& cApp)
     // Without opening the store: a QSettings would read the whole file.
     return NativeStore().file(cApp);
 #else
-    return openNativeSettings(cApp)->fileName();
+    // The registry's key as the player would type it into the registry
+    // editor, without QSettings' leading backslash.
+    return registryKey(cApp);
 #endif
 }
 

@@ -5,18 +5,23 @@
 #   ${XDG_CACHE_HOME:-~/.cache}/kelvarin/qt-<version>-<hash>/prefix
 # where <hash> is taken over the configure line (qt-configure.txt) and the
 # mingw toolchain file, so that changing either builds a new Qt beside the
-# old one. Prints the prefix on its last line. Usage: build-qt.sh [jobs]
+# old one. Prints the prefix on its last line.
+# Usage: build-qt.sh [jobs] [again]
+# With 'again' it builds the same Qt a second time from scratch, into
+# qt-<version>-<hash>-again beside the first: the packaging test then packs
+# the game with each and compares the bytes.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 jobs="${1:-$(nproc)}"
+again="${2:+-again}"
 
 version="$(dpkg-query -W -f='${Version}' qt6-base-dev)"   # e.g. 6.4.2+dfsg-10
 upstream="${version%%+*}"
 upstream="${upstream%%-*}"
 cache="${XDG_CACHE_HOME:-$HOME/.cache}/kelvarin"
 hash="$(cat "$here/qt-configure.txt" "$root/cmake/mingw-w64.cmake" | sha256sum | cut -c1-12)"
-dir="$cache/qt-$upstream-$hash"
+dir="$cache/qt-$upstream-$hash$again"
 prefix="$dir/prefix"
 
 if [ -f "$dir/done" ] && [ -d "$dir/licences" ]; then

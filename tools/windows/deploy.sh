@@ -41,17 +41,18 @@ done
 
 # Without the debugging sections, which a player's game never reads (the
 # compiler's libstdc++ alone carries 20 MB of them). strip stamps each file
-# with the time it ran, unless SOURCE_DATE_EPOCH gives one: the last commit's.
-export SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(git -C "$src" log -1 --format=%ct 2>/dev/null || echo 0)}"
+# with the time it ran, unless SOURCE_DATE_EPOCH gives one: the package's.
+SOURCE_DATE_EPOCH="$("$src/tools/packtime.sh")"
+export SOURCE_DATE_EPOCH
 find "$out" -name '*.dll' -exec x86_64-w64-mingw32-strip --strip-debug {} +
 find "$out" -name '*.exe' -exec x86_64-w64-mingw32-strip --strip-all {} +
 
-# The faces: Inter Black for "Arial Black", Liberation Sans for "Arial".
-cp /usr/share/fonts/opentype/inter/Inter-Black.otf "$out/fonts/"
-cp /usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf \
-   /usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf "$out/fonts/"
-cp /usr/share/doc/fonts-inter/copyright "$out/fonts/Inter-LICENCE.txt"
-cp /usr/share/doc/fonts-liberation2/copyright "$out/fonts/Liberation-LICENCE.txt"
+# The faces the game brings along, with their licences (data/faces.txt).
+while read -r face name licence; do
+    [[ -z "$face" || "$face" == \#* ]] && continue
+    cp "$face" "$out/fonts/"
+    cp "$licence" "$out/fonts/$name-LICENCE.txt"
+done <"$src/data/faces.txt"
 
 # Licences, with Windows line ends so that Notepad shows them as written.
 crlf() { sed 's/\r*$/\r/' "$1" >"$2"; }

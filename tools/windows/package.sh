@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The installer and the zip of the deployed folder, both the same bytes from
-# the same folder: every file gets the time of the last commit and the zip
-# lists them in sorted order.
-# SOURCE_DATE_EPOCH, when set, gives the time instead.
+# the same folder: every file gets the package's time (tools/packtime.sh: the
+# last commit's, unless SOURCE_DATE_EPOCH gives one) and the zip lists them in
+# sorted order.
 # Usage: package.sh <folder> <icon.ico> <version> <setup.exe> <game.zip>
 set -euo pipefail
 deploy="$(cd "$1" && pwd)" ico="$2" version="$3" setup="$4" zipfile="$5"
 here="$(cd "$(dirname "$0")" && pwd)"
-epoch="${SOURCE_DATE_EPOCH:-$(git -C "$here" log -1 --format=%ct 2>/dev/null || echo 0)}"
+epoch="$("$here/../packtime.sh")"
 work="$(dirname "$setup")/nsis"
 rm -rf "$work"
 mkdir -p "$work"

@@ -39,10 +39,7 @@ private slots:
     void init() { clearKey(); }
     void cleanupTestCase() { clearKey(); }
 
-    void placeIsTheApplicationKey()
-    {
-        QCOMPARE(store::nativeStorePlace(QStringLiteral("Kelvarin_QX1")), QStringLiteral("\\") + kKey);
-    }
+    void placeIsTheApplicationKey() { QCOMPARE(store::nativeStorePlace(QStringLiteral("Kelvarin_QX1")), kKey); }
 
     void firstRunSeedsTheKey()
     {
