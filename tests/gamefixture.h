@@ -12,10 +12,10 @@
 #include "platform/accessibility.h"
 #include "platform/colours.h"
 #include "platform/random.h"
-#include "platform/settingsstore.h"
 #include "platform/twips.h"
 #include "platform/widgets.h"
 #include "scores/util.h"
+#include "store/memorystore.h"
 
 #include <QAction>
 #include <QLabel>
@@ -125,7 +125,7 @@ struct Game {
         return a;
     }
 
-    platform::MemoryStore store;
+    store::MemoryStore store;
     platform::ScriptedRandom rnd;
     std::unique_ptr<game::Form1> w;
 };

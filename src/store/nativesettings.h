@@ -8,7 +8,7 @@
 
 class QSettings;
 
-namespace platform {
+namespace store {
 
 // The host's native store of cApp. On Linux $XDG_CONFIG_HOME/<cApp>.conf with
 // a group for each section; on Windows the registry key
@@ -16,4 +16,11 @@ namespace platform {
 // string value for each key.
 std::shared_ptr<QSettings> openNativeSettings(const QString& cApp);
 
-} // namespace platform
+// The registry key that holds the store of cApp on Windows, as messages
+// name it.
+inline QString registryKey(const QString& cApp)
+{
+    return QStringLiteral("HKEY_CURRENT_USER\\Software\\") + cApp;
+}
+
+} // namespace store

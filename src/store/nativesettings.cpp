@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The native store where it is a file: Linux, and every system but Windows.
-#include "platform/nativesettings.h"
+#include "store/nativesettings.h"
 
 #include <QSettings>
 
-namespace platform {
+namespace store {
 
 std::shared_ptr<QSettings> openNativeSettings(const QString& cApp)
 {
     return std::make_shared<QSettings>(QSettings::NativeFormat, QSettings::UserScope, cApp);
 }
 
-} // namespace platform
+} // namespace store
