@@ -26,8 +26,8 @@
 #include "game/form1.h"
 #include "game/run.h"
 #include "platform/random.h"
-#include "platform/settingsstore.h"
 #include "scores/util.h"
+#include "store/memorystore.h"
 
 #include <QKeyEvent>
 #include <memory>
@@ -37,7 +37,7 @@ namespace {
 // The main window as the program shows it, on a store of its own and a piece
 // sequence that repeats all seven types.
 struct Game {
-    platform::MemoryStore store;
+    store::MemoryStore store;
     platform::ScriptedRandom rnd = platform::ScriptedRandom::ofTypes({1, 2, 3, 4, 5, 6, 7});
     std::unique_ptr<game::Form1> w;
     bench::Watch watch;

@@ -12,12 +12,17 @@
 #include "platform/accessibility.h"
 #include "platform/colours.h"
 #include "platform/random.h"
-#include "platform/settingsstore.h"
 #include "platform/twips.h"
 #include "platform/widgets.h"
+#include "scores/frmabout.h"
+#include "scores/frmlevel.h"
+#include "scores/frmscore.h"
+#include "scores/frmscorename.h"
 #include "scores/util.h"
+#include "store/memorystore.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QLabel>
 #include <QString>
 #include <memory>
@@ -125,9 +130,25 @@ struct Game {
         return a;
     }
 
-    platform::MemoryStore store;
+    store::MemoryStore store;
     platform::ScriptedRandom rnd;
     std::unique_ptr<game::Form1> w;
 };
+
+// A small window by its class name ("frmScore", "frmScoreName", "frmLevel",
+// "frmAbout"), owned by the caller and by owner's window; none for another
+// name, such as the main window's "Form1".
+inline std::unique_ptr<QDialog> smallWindow(const QString& cName, QWidget* owner)
+{
+    if (cName == QLatin1String("frmScore"))
+        return std::make_unique<scores::frmScore>(true, true, owner);
+    if (cName == QLatin1String("frmScoreName"))
+        return std::make_unique<scores::frmScoreName>(owner);
+    if (cName == QLatin1String("frmLevel"))
+        return std::make_unique<scores::frmLevel>(owner);
+    if (cName == QLatin1String("frmAbout"))
+        return std::make_unique<scores::frmAbout>(owner);
+    return nullptr;
+}
 
 } // namespace fixture

@@ -12,6 +12,8 @@ kq_portable_test(tst_board quick WINDOWS offscreen windows)
 kq_portable_test(tst_timer quick WINDOWS offscreen windows)
 kq_portable_test(tst_window quick WINDOWS offscreen windows)
 kq_portable_test(tst_settings quick WINDOWS offscreen windows)
+# The ledger of saves and the saving thread, on stores in memory.
+kq_portable_test(tst_saving quick WINDOWS offscreen)
 kq_portable_test(tst_pieces quick WINDOWS offscreen windows)
 kq_portable_test(tst_display quick WINDOWS offscreen windows)
 kq_portable_test(tst_dialogs quick WINDOWS offscreen windows)

@@ -21,13 +21,13 @@
 #include "game/run.h"
 #include "platform/notice.h"
 #include "platform/random.h"
-#include "platform/settingsstore.h"
 #include "platform/signals.h"
 #include "savevalues.h"
 #include "scores/frmlevel.h"
 #include "scores/frmscore.h"
 #include "scores/frmscorename.h"
 #include "scores/util.h"
+#include "store/nativestore.h"
 #include "storeplay.h"
 
 #include <QApplication>
@@ -204,14 +204,13 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     qInstallMessageHandler(quiet);
     const QString cMode = QString::fromLocal8Bit(argv[1]);
-    platform::NativeStore store(QString::fromLocal8Bit(argv[2]));
+    store::NativeStore store(QString::fromLocal8Bit(argv[2]));
     platform::ScriptedRandom rnd = platform::ScriptedRandom::ofTypes({2});
     util::setRandomSource(&rnd);
 
     if (cMode == QLatin1String("loop")) {
         for (bool bNew = true;; bNew = !bNew) {
             savevalues::write(store, bNew ? savevalues::newValues() : savevalues::oldValues());
-            store.flush();
             static bool bSaid = false;
             if (!bSaid) {
                 say(QStringLiteral("saving"));
@@ -281,9 +280,9 @@ int main(int argc, char* argv[])
     if (argc > 3 && std::strcmp(argv[3], "play") == 0)
         say(QStringLiteral("entered=%1").arg(storeplay::playToHighScoreCheck(w, QStringLiteral("Nobody")) ? 1 : 0));
     w.close();
-    // A store that was not to be used says so at its flush.
+    // A store that was not to be used was never written.
     const bool bWritten = w.finishSaving(false).bWritten;
-    say(QStringLiteral("saved=%1").arg(bWritten && store.flush() ? 1 : 0));
+    say(QStringLiteral("saved=%1").arg(bWritten && store.unusable(scores::kApp).isEmpty() ? 1 : 0));
     util::setRandomSource(nullptr);
     return 0;
 }

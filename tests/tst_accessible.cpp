@@ -455,12 +455,11 @@ void TestAccessible::onlyWhatIsShown()
         while (g->nEndTick < 30)
             g->timeEnd_Timer();
     }
-    if (state == QLatin1String("name"))
-        dialog = std::make_unique<scores::frmScoreName>(g.w.get());
-    if (state == QLatin1String("level"))
-        dialog = std::make_unique<scores::frmLevel>(g.w.get());
-    if (state == QLatin1String("about"))
-        dialog = std::make_unique<scores::frmAbout>(g.w.get());
+    const QString cWindow = state == QLatin1String("name")    ? QStringLiteral("frmScoreName")
+                            : state == QLatin1String("level") ? QStringLiteral("frmLevel")
+                            : state == QLatin1String("about") ? QStringLiteral("frmAbout")
+                                                              : QString();
+    dialog = fixture::smallWindow(cWindow, g.w.get());
     if (dialog) {
         dialog->show();
         w = dialog.get();

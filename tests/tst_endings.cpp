@@ -4,8 +4,8 @@
 // one store keep both players' scores and options, and a store that is not
 // a file is never opened. Every case runs the save helper as a real process
 // and drives it with its commands.
-#include "platform/settingsstore.h"
 #include "savevalues.h"
+#include "store/nativestore.h"
 #include "storecopy.h"
 
 #include <QDir>
@@ -29,7 +29,7 @@ using storecopy::Copy;
 
 QStringList storeValues(const QString& cFile)
 {
-    platform::NativeStore s(cFile);
+    store::NativeStore s(cFile);
     return savevalues::read(s);
 }
 
@@ -168,9 +168,8 @@ void TestEndings::twoCopiesKeepBoth()
     QTemporaryDir dir;
     const QString cFile = dir.filePath(QStringLiteral("Kelvarin_QX1.conf"));
     {
-        platform::NativeStore s(cFile);
-        savevalues::write(s, savevalues::oldValues());
-        QVERIFY(s.flush());
+        store::NativeStore s(cFile);
+        QVERIFY(savevalues::write(s, savevalues::oldValues()));
     }
     Copy a(cFile);
     Copy b(cFile);
@@ -290,9 +289,8 @@ void TestEndings::linkToAFileStaysALink()
     const QString cFile = dir.filePath(QStringLiteral("Kelvarin_QX1.conf"));
     const QString cTarget = dir.filePath(QStringLiteral("kept.conf"));
     {
-        platform::NativeStore s(cTarget);
-        savevalues::write(s, savevalues::oldValues());
-        QVERIFY(s.flush());
+        store::NativeStore s(cTarget);
+        QVERIFY(savevalues::write(s, savevalues::oldValues()));
     }
     QVERIFY(QFile::link(cTarget, cFile));
     Copy g(cFile);

@@ -11,10 +11,6 @@
 
 #include "game/run.h"
 #include "platform/fontengine.h"
-#include "scores/frmabout.h"
-#include "scores/frmlevel.h"
-#include "scores/frmscore.h"
-#include "scores/frmscorename.h"
 
 #include <QApplication>
 #include <QDir>
@@ -84,15 +80,9 @@ void TestFaces::sameAsLinux()
     fixture::Game g;
     g->show();
     QVERIFY(QTest::qWaitForWindowExposed(g.w.get()));
-    std::unique_ptr<QWidget> dialog;
-    if (window == QLatin1String("frmScore") || window == QLatin1String("question"))
-        dialog = std::make_unique<scores::frmScore>(true, true, g.w.get());
-    else if (window == QLatin1String("frmScoreName"))
-        dialog = std::make_unique<scores::frmScoreName>(g.w.get());
-    else if (window == QLatin1String("frmLevel"))
-        dialog = std::make_unique<scores::frmLevel>(g.w.get());
-    else if (window == QLatin1String("frmAbout"))
-        dialog = std::make_unique<scores::frmAbout>(g.w.get());
+    // The question is asked by the table window.
+    const std::unique_ptr<QWidget> dialog = fixture::smallWindow(
+        window == QLatin1String("question") ? QStringLiteral("frmScore") : window, g.w.get());
     QWidget* w = dialog ? dialog.get() : g.w.get();
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));

@@ -12,9 +12,6 @@
 #include "game/pictures.h"
 #include "platform/colours.h"
 #include "scores/frmabout.h"
-#include "scores/frmlevel.h"
-#include "scores/frmscore.h"
-#include "scores/frmscorename.h"
 
 #include <QPainter>
 #include <QRegularExpression>
@@ -137,15 +134,7 @@ void TestHiDpi::windowIsTwiceTheSize()
     QFETCH(QSize, size);
     fixture::Game g;
     g->show();
-    std::unique_ptr<QWidget> dialog;
-    if (window == QLatin1String("frmScore"))
-        dialog = std::make_unique<scores::frmScore>(true, true, g.w.get());
-    else if (window == QLatin1String("frmScoreName"))
-        dialog = std::make_unique<scores::frmScoreName>(g.w.get());
-    else if (window == QLatin1String("frmLevel"))
-        dialog = std::make_unique<scores::frmLevel>(g.w.get());
-    else if (window == QLatin1String("frmAbout"))
-        dialog = std::make_unique<scores::frmAbout>(g.w.get());
+    const std::unique_ptr<QWidget> dialog = fixture::smallWindow(window, g.w.get());
     QWidget* w = dialog ? dialog.get() : g.w.get();
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));

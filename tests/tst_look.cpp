@@ -9,8 +9,8 @@
 // starts is in a process group of its own and ended by its id.
 #include "game/form1.h"
 #include "game/run.h"
-#include "platform/settingsstore.h"
 #include "scores/frmlevel.h"
+#include "store/memorystore.h"
 
 #include "childprocess.h"
 
@@ -294,7 +294,7 @@ void TestLook::liveChangesLeaveTheFrame()
     // palette and font for the application and for labels, and a theme
     // change sent to each window.
     game::applyLook();
-    platform::MemoryStore store;
+    store::MemoryStore store;
     game::Form1 w(game::kBuild121, store);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));

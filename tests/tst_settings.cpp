@@ -3,9 +3,11 @@
 // for values an edited store may hold, saving on Exit and on the close box,
 // and a real INI file that a run without changes leaves as it was.
 #include "gamefixture.h"
+#include "savevalues.h"
 
 #include "platform/notice.h"
 #include "scores/keeping.h"
+#include "store/nativestore.h"
 
 #include <QFile>
 #include <QMessageBox>
@@ -13,28 +15,13 @@
 #include <QTest>
 
 namespace {
-const QString kApp = QStringLiteral("Kelvarin_QX1");
-const QString kStartup = QStringLiteral("Startup");
-const QString kList = QStringLiteral("List");
+using savevalues::kApp;
+using savevalues::kFirstRunTable;
+using savevalues::kList;
+using savevalues::kStartup;
 
-// A table from "name score" rows, ranks 1 to 4, and back.
-scores::Table tableOf(const QStringList& a)
-{
-    scores::Table t;
-    for (int k = 1; k <= 4; ++k)
-        t[k] = {a[k - 1].section(' ', 0, -2), a[k - 1].section(' ', -1)};
-    return t;
-}
-
-QStringList rowsOf(const scores::Table& t)
-{
-    QStringList a;
-    for (int k = 1; k <= 4; ++k)
-        a << t[k].cName + ' ' + t[k].cScore;
-    return a;
-}
-
-const QStringList kFirstRunTable {"Vesk 25243", "Oru 10370", "Iba 7200", "Dorn 1200"};
+using savevalues::rowsOf;
+using savevalues::tableOf;
 
 // The notice boxes up now.
 QList<QMessageBox*> notices()
@@ -46,7 +33,7 @@ QList<QMessageBox*> notices()
     return a;
 }
 
-void seed(platform::MemoryStore& s, const QString& key, const QString& value)
+void seed(store::MemoryStore& s, const QString& key, const QString& value)
 {
     const QString section = key.section(QLatin1Char('/'), 0, 0);
     s.write(kApp, section, key.section(QLatin1Char('/'), 1), value);
@@ -54,23 +41,10 @@ void seed(platform::MemoryStore& s, const QString& key, const QString& value)
 
 // A store as the first run leaves it, with some values replaced; a null
 // value removes the key.
-void storeWith(platform::MemoryStore& s, const QList<QPair<QString, QString>>& aChanges)
+void storeWith(store::MemoryStore& s, const QList<QPair<QString, QString>>& aChanges)
 {
-    const QList<QPair<QString, QString>> aBase {{"Startup/First", "No"},
-                                                {"Startup/Level", "0"},
-                                                {"Startup/Flash", "True"},
-                                                {"Startup/Pre", "True"},
-                                                {"Startup/Name", "Your Name Here"},
-                                                {"List/N1", "Vesk"},
-                                                {"List/N2", "Oru"},
-                                                {"List/N3", "Iba"},
-                                                {"List/N4", "Dorn"},
-                                                {"List/S1", "25243"},
-                                                {"List/S2", "10370"},
-                                                {"List/S3", "7200"},
-                                                {"List/S4", "1200"}};
-    for (const auto& kv : aBase)
-        seed(s, kv.first, kv.second);
+    for (qsizetype i = 0; i < savevalues::kKeys.size(); ++i)
+        seed(s, savevalues::kKeys[i], savevalues::kFirstRun[i]);
     for (const auto& kv : aChanges) {
         if (kv.second.isNull())
             s.remove(kApp, kv.first.section('/', 0, 0), kv.first.section('/', 1));
@@ -137,7 +111,7 @@ void TestSettings::firstRunCheck()
 {
     QFETCH(QString, first);
     QFETCH(bool, reseeded);
-    platform::MemoryStore s;
+    store::MemoryStore s;
     storeWith(s, {{"Startup/First", first}, {"Startup/Level", "9"}, {"List/N1", "Mira"}, {"Startup/Pre", "False"}});
     if (first.isNull())
         s.remove(kApp, kStartup, "First");
@@ -154,7 +128,7 @@ void TestSettings::firstRunCheck()
 
 void TestSettings::storedValuesAreShown()
 {
-    platform::MemoryStore s;
+    store::MemoryStore s;
     storeWith(s, {{"Startup/Level", "12"}, {"Startup/Flash", "False"}, {"Startup/Name", "A&B"}, {"List/S4", "0"}});
     platform::ScriptedRandom rnd({0.1});
     util::setRandomSource(&rnd);
@@ -241,7 +215,7 @@ void TestSettings::badValues()
     QFETCH(QString, key);
     QFETCH(QString, stored);
     QFETCH(QString, expected);
-    platform::MemoryStore s;
+    store::MemoryStore s;
     storeWith(s, {{key, stored}});
     platform::ScriptedRandom rnd({0.1});
     util::setRandomSource(&rnd);
@@ -308,7 +282,7 @@ void TestSettings::unchangedRunLeavesTheFileAsItWas()
     platform::ScriptedRandom rnd({0.1});
     util::setRandomSource(&rnd);
     {
-        platform::NativeStore s(file);
+        store::NativeStore s(file);
         game::Form1 w(game::kBuild121, s);
         util::cPlayerName = "Name with = & ; and spaces  ";
         util::aScores[3] = {"Ünïcødé", "007200"};
@@ -319,7 +293,7 @@ void TestSettings::unchangedRunLeavesTheFileAsItWas()
     const QByteArray before = f.readAll();
     f.close();
     {
-        platform::NativeStore s(file);
+        store::NativeStore s(file);
         game::Form1 w(game::kBuild121, s);
         QCOMPARE(util::cPlayerName, QString("Name with = & ; and spaces  "));
         QCOMPARE(util::aScores[3].cName, QString("Ünïcødé"));
@@ -338,9 +312,12 @@ void TestSettings::unwritableStoreIsReported()
     QFile blocker(dir.filePath("blocker"));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    platform::NativeStore s(dir.filePath("blocker/Kelvarin_QX1.conf"));
-    s.write(kApp, kStartup, "Level", "3");
-    QVERIFY(!s.flush());
+    store::NativeStore s(dir.filePath("blocker/Kelvarin_QX1.conf"));
+    const auto pSave = s.beginSave(kApp, 0);
+    QVERIFY(pSave);
+    pSave->write(kApp, kStartup, "Level", "3");
+    QCOMPARE(pSave->commit(), store::Save::Commit::Failed);
+    QCOMPARE(pSave->failure(), QStringLiteral("its folder cannot be made"));
 }
 
 void TestSettings::mergeTable_data()
@@ -349,30 +326,43 @@ void TestSettings::mergeTable_data()
     QTest::addColumn<QStringList>("stored");   // the table in the store at the save
     QTest::addColumn<bool>("cleared");         // this window cleared its table since its last save
     QTest::addColumn<QStringList>("entered");  // and then entered these, in order
+    QTest::addColumn<QStringList>("window");   // the window's table now
     QTest::addColumn<QStringList>("expected"); // the table written
 
+    // This window last saved the first run's table.
     const QStringList kCleared {" 0", " 0", " 0", " 0"};
+    const QStringList kAda {"Ada 30000", "Vesk 25243", "Oru 10370", "Iba 7200"};
     QTest::newRow("another copy's entry stays, ours goes in below it")
-        << true << QStringList {"Ada 30000", "Vesk 25243", "Oru 10370", "Iba 7200"} << false << QStringList {"Bo 20000"}
+        << true << kAda << false << QStringList {"Bo 20000"}
+        << QStringList {"Vesk 25243", "Bo 20000", "Oru 10370", "Iba 7200"}
         << QStringList {"Ada 30000", "Vesk 25243", "Bo 20000", "Oru 10370"};
     QTest::newRow("an equal score ranks above the other copy's")
-        << true << QStringList {"Ada 30000", "Vesk 25243", "Oru 10370", "Iba 7200"} << false << QStringList {"Bo 30000"}
+        << true << kAda << false << QStringList {"Bo 30000"}
+        << QStringList {"Bo 30000", "Vesk 25243", "Oru 10370", "Iba 7200"}
         << QStringList {"Bo 30000", "Ada 30000", "Vesk 25243", "Oru 10370"};
     QTest::newRow("ours no longer reaches the table")
         << true << QStringList {"A 90000", "B 80000", "C 70000", "D 60000"} << false << QStringList {"Bo 20000"}
+        << QStringList {"Vesk 25243", "Bo 20000", "Oru 10370", "Iba 7200"}
         << QStringList {"A 90000", "B 80000", "C 70000", "D 60000"};
     QTest::newRow("two of ours in the order they were made")
         << true << kFirstRunTable << false << QStringList {"Bo 500", "Cy 30000"}
+        << QStringList {"Cy 30000", "Vesk 25243", "Oru 10370", "Iba 7200"}
         << QStringList {"Cy 30000", "Vesk 25243", "Oru 10370", "Iba 7200"};
     QTest::newRow("a clear empties the other copy's table too, then ours goes in")
-        << true << QStringList {"Ada 30000", "Vesk 25243", "Oru 10370", "Iba 7200"} << true << QStringList {"Bo 500"}
+        << true << kAda << true << QStringList {"Bo 500"} << QStringList {"Bo 500", " 0", " 0", " 0"}
         << QStringList {"Bo 500", " 0", " 0", " 0"};
-    QTest::newRow("1.2.1: a 0 never goes in") << true << kCleared << false << QStringList {"Zed 0"} << kCleared;
-    QTest::newRow("1.2: a 0 goes in where a rank holds 0")
-        << false << kCleared << false << QStringList {"Zed 0"} << QStringList {"Zed 0", " 0", " 0", " 0"};
+    QTest::newRow("1.2.1: a 0 never goes in")
+        << true << kCleared << false << QStringList {"Zed 0"} << kFirstRunTable << kCleared;
+    QTest::newRow("1.2: a 0 goes in where a rank holds 0") << false << kCleared << false << QStringList {"Zed 0"}
+                                                           << kFirstRunTable << QStringList {"Zed 0", " 0", " 0", " 0"};
     QTest::newRow("a stored junk score counts as 0 and is kept")
-        << true << QStringList {"A 900", "B lots", " 0", " 0"} << false << QStringList {"Bo 5"}
+        << true << QStringList {"A 900", "B lots", " 0", " 0"} << false << QStringList {"Bo 5"} << kFirstRunTable
         << QStringList {"A 900", "Bo 5", "B lots", " 0"};
+    // A window table that its own clear and entries do not make from its
+    // last save's was set in another way: it is written whole.
+    QTest::newRow("a table changed otherwise is the window's whole")
+        << true << kAda << false << QStringList {} << QStringList {"Mia 50000", "Vesk 25243", "Oru 10370", "Iba 7200"}
+        << QStringList {"Mia 50000", "Vesk 25243", "Oru 10370", "Iba 7200"};
 }
 
 void TestSettings::mergeTable()
@@ -381,19 +371,16 @@ void TestSettings::mergeTable()
     QFETCH(QStringList, stored);
     QFETCH(bool, cleared);
     QFETCH(QStringList, entered);
+    QFETCH(QStringList, window);
     QFETCH(QStringList, expected);
-    // This window last saved the first run's table and has made only the
-    // changes of the row since.
     scores::Changes c;
     c.kBase = scores::firstRunValues();
+    c.kBase.aTable = tableOf(kFirstRunTable);
     c.bCleared = cleared;
-    scores::Kept kNow = c.kBase;
-    if (cleared)
-        kNow.aTable = scores::clearedTable();
-    for (const QString& e : entered) {
+    for (const QString& e : entered)
         c.aEntered.push_back({e.section(' ', 0, -2), e.section(' ', -1)});
-        scores::enterScore(kNow.aTable, c.aEntered.back(), {current});
-    }
+    scores::Kept kNow = c.kBase;
+    kNow.aTable = tableOf(window);
     scores::Kept kStored = c.kBase;
     kStored.aTable = tableOf(stored);
     const scores::Kept k = scores::merged(kStored, kNow, c, {current});
@@ -408,46 +395,22 @@ void TestSettings::mergeValues_data()
     QTest::addColumn<QString>("stored");   // the store's value at this save
     QTest::addColumn<QString>("expected"); // the value written
 
-    QTest::newRow("flash switched here wins") << "Flash"
-                                              << "True"
-                                              << "False"
-                                              << "True"
-                                              << "False";
-    QTest::newRow("flash switched by the other copy stays") << "Flash"
-                                                            << "True"
-                                                            << "True"
-                                                            << "False"
-                                                            << "False";
-    QTest::newRow("preview switched here wins") << "Pre"
-                                                << "True"
-                                                << "False"
-                                                << "True"
-                                                << "False";
-    QTest::newRow("preview switched by the other copy stays") << "Pre"
-                                                              << "True"
-                                                              << "True"
-                                                              << "False"
-                                                              << "False";
-    QTest::newRow("level chosen here wins") << "Level"
-                                            << "0"
-                                            << "7"
-                                            << "12"
-                                            << "7";
-    QTest::newRow("level chosen by the other copy stays") << "Level"
-                                                          << "0"
-                                                          << "0"
-                                                          << "12"
-                                                          << "12";
-    QTest::newRow("name typed here wins") << "Name"
-                                          << "Mira"
-                                          << "Ada"
-                                          << "Bo"
-                                          << "Ada";
-    QTest::newRow("name typed by the other copy stays") << "Name"
-                                                        << "Mira"
-                                                        << "Mira"
-                                                        << "Bo"
-                                                        << "Bo";
+    auto row = [](const char* cName, const char* cKey, const char* cBase, const char* cNow, const char* cStored,
+                  const char* cExpected) {
+        QTest::newRow(cName) << QString(cKey) << QString(cBase) << QString(cNow) << QString(cStored)
+                             << QString(cExpected);
+    };
+    // clang-format off
+    //  row                                           key      base    now      stored  written
+    row("flash switched here wins",                  "Flash", "True", "False", "True",  "False");
+    row("flash switched by the other copy stays",    "Flash", "True", "True",  "False", "False");
+    row("preview switched here wins",                "Pre",   "True", "False", "True",  "False");
+    row("preview switched by the other copy stays",  "Pre",   "True", "True",  "False", "False");
+    row("level chosen here wins",                    "Level", "0",    "7",     "12",    "7");
+    row("level chosen by the other copy stays",      "Level", "0",    "0",     "12",    "12");
+    row("name typed here wins",                      "Name",  "Mira", "Ada",   "Bo",    "Ada");
+    row("name typed by the other copy stays",        "Name",  "Mira", "Mira",  "Bo",    "Bo");
+    // clang-format on
 }
 
 void TestSettings::mergeValues()
@@ -459,15 +422,16 @@ void TestSettings::mergeValues()
     QFETCH(QString, expected);
     // Each value goes through the store's texts, as a save writes them.
     auto kept = [&](const QString& cValue) {
-        platform::MemoryStore s;
+        store::MemoryStore s;
         storeWith(s, {{"Startup/" + key, cValue}});
         return scores::readKept(s);
     };
     scores::Changes c;
     c.kBase = kept(base);
-    platform::MemoryStore out;
-    scores::writeKept(out, scores::merged(kept(stored), kept(now), c, {true}));
-    QCOMPARE(out.read(kApp, kStartup, key), expected);
+    store::MemoryStore out;
+    const auto pSave = out.beginSave(kApp, 0);
+    scores::writeKept(*pSave, scores::merged(kept(stored), kept(now), c, {true}));
+    QCOMPARE(pSave->read(kApp, kStartup, key), expected);
 }
 
 void TestSettings::failedSaveNoticedOnce()
@@ -484,7 +448,7 @@ void TestSettings::failedSaveNoticedOnce()
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     const QString file = dir.filePath("blocker/Kelvarin_QX1.conf");
-    platform::NativeStore s(file);
+    store::NativeStore s(file);
     platform::ScriptedRandom rnd({0.1});
     util::setRandomSource(&rnd);
     {

@@ -3,8 +3,8 @@
 // holds the values from before the save or the saved ones, never a mix of
 // the two and never an empty or half-written file. Real processes of the
 // save helper are killed with SIGKILL at moments spread over their save.
-#include "platform/settingsstore.h"
 #include "savevalues.h"
+#include "store/nativestore.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -70,9 +70,8 @@ void TestStoreKill::killedWhileSaving()
     QTemporaryDir dir;
     const QString cFile = dir.filePath(QStringLiteral("Kelvarin_QX1.conf"));
     auto putOld = [&] {
-        platform::NativeStore s(cFile);
-        savevalues::write(s, savevalues::oldValues());
-        return s.flush();
+        store::NativeStore s(cFile);
+        return savevalues::write(s, savevalues::oldValues());
     };
 
     // How long one save takes here, from the moment the helper says it
@@ -86,7 +85,7 @@ void TestStoreKill::killedWhileSaving()
         t.start();
         QVERIFY(p.waitForFinished(30000));
         nSpan = t.nsecsElapsed() / 1000;
-        platform::NativeStore s(cFile);
+        store::NativeStore s(cFile);
         QCOMPARE(savevalues::read(s), savevalues::newValues());
     } else {
         nSpan = 20000;
@@ -105,7 +104,7 @@ void TestStoreKill::killedWhileSaving()
 
         QFile f(cFile);
         QVERIFY2(f.exists() && f.size() > 0, "the store is gone or empty");
-        platform::NativeStore s(cFile);
+        store::NativeStore s(cFile);
         const QStringList aGot = savevalues::read(s);
         if (aGot == savevalues::oldValues())
             ++nOld;

@@ -3,13 +3,11 @@
 // holds a lock of the store and is stopped there, when a signal comes during
 // the start, and on a store far too large to be the game's. Every case runs
 // real processes with real signals and real lock files; a slow disk is an
-// LD_PRELOAD library that delays the rename ending each save of the store.
+// LD_PRELOAD library that delays the move ending each save of the store.
 //
 // The game keeps playing: while a save waits or is slow, the event loop of
 // each copy never stops turning for longer than a frame (16.7 ms), so a key
 // pressed then is handled and painted within that frame.
-#include "platform/settingsstore.h"
-#include "savevalues.h"
 #include "storecopy.h"
 
 #include <QDir>
@@ -27,107 +25,13 @@
 
 namespace {
 
+using storecopy::buildArgs;
 using storecopy::Copy;
+using storecopy::slowDisk;
+using storecopy::StoppedHolder;
+using storecopy::StoreFile;
 
 constexpr qint64 kFrameUs = 16700;
-
-QStringList buildArgs(const QString& cBuild)
-{
-    return cBuild == QLatin1String("1.2") ? QStringList {cBuild} : QStringList {};
-}
-
-QString valueOf(const QString& cFile, const QString& cKey)
-{
-    platform::NativeStore s(cFile);
-    return savevalues::read(s).value(savevalues::kKeys.indexOf(cKey));
-}
-
-QString tableOf(const QString& cFile)
-{
-    platform::NativeStore s(cFile);
-    const QStringList a = savevalues::read(s);
-    QStringList aRows;
-    for (int k = 1; k <= 4; ++k)
-        aRows << a[4 + k] + QLatin1Char(' ') + a[8 + k];
-    return aRows.join(QLatin1Char('|'));
-}
-
-bool putOld(const QString& cFile)
-{
-    platform::NativeStore s(cFile);
-    savevalues::write(s, savevalues::oldValues());
-    return s.flush();
-}
-
-// Waits, a bounded time, until the store's value of cKey is cValue.
-bool becomes(const QString& cFile, const QString& cKey, const QString& cValue, int nWaitMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (valueOf(cFile, cKey) != cValue) {
-        if (t.elapsed() > nWaitMs)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
-// A process that holds a lock file of the store, as a copy of the game (or
-// QSettings in an older one) holds it, and is stopped with SIGSTOP there.
-class StoppedHolder {
-public:
-    explicit StoppedHolder(const QString& cLock)
-        : cPath(cLock)
-    {
-        p.start(QStringLiteral(KQ_SAVEHELPER), {QStringLiteral("hold"), cLock});
-    }
-    ~StoppedHolder() { end(); }
-    // True once it holds the lock and is stopped.
-    bool stopped()
-    {
-        QByteArray cOut;
-        while (!cOut.contains("held")) {
-            if (!p.waitForReadyRead(10000))
-                return false;
-            cOut += p.readAllStandardOutput();
-        }
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 10000) {
-            QFile f(QStringLiteral("/proc/%1/stat").arg(p.processId()));
-            if (f.open(QIODevice::ReadOnly)) {
-                const QByteArray c = f.readAll();
-                if (c.mid(c.lastIndexOf(')') + 2, 1) == "T")
-                    return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
-    }
-    // The holder is killed where it stopped; its lock file stays behind.
-    void end()
-    {
-        if (p.state() == QProcess::NotRunning)
-            return;
-        ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
-        p.waitForFinished(10000);
-    }
-    // The lock is made to look taken nMs ago, as if the holder had been
-    // stopped that long.
-    bool age(int nMs)
-    {
-        timeval now {};
-        ::gettimeofday(&now, nullptr);
-        const qint64 nThen = qint64(now.tv_sec) * 1000000 + now.tv_usec - qint64(nMs) * 1000;
-        const timeval tv[2] = {{static_cast<time_t>(nThen / 1000000), static_cast<suseconds_t>(nThen % 1000000)},
-                               {static_cast<time_t>(nThen / 1000000), static_cast<suseconds_t>(nThen % 1000000)}};
-        return ::utimes(QFile::encodeName(cPath).constData(), tv) == 0;
-    }
-
-private:
-    QString cPath;
-    QProcess p;
-};
 
 // Whether a running process has a handler of its own for nSignal.
 bool catches(qint64 nPid, int nSignal)
@@ -180,17 +84,12 @@ void TestStoreLocks::slowSavesKeepEveryChange_data()
 void TestStoreLocks::slowSavesKeepEveryChange()
 {
     QFETCH(QString, build);
-    QTemporaryDir dir;
-    const QString cFile = dir.filePath(QStringLiteral("Kelvarin_QX1.conf"));
-    QVERIFY(putOld(cFile));
+    StoreFile f;
+    QVERIFY(f.putFirstRun());
     // Each save of the store takes half a second more than the disk needs,
     // more than a save waits for the lock in one try.
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KQ_SLOWSAVE));
-    env.insert(QStringLiteral("KQ_SLOW_NAME"), QStringLiteral("/Kelvarin_QX1.conf"));
-    env.insert(QStringLiteral("KQ_SLOW_MS"), QStringLiteral("500"));
-    Copy a(cFile, env, buildArgs(build));
-    Copy b(cFile, env, buildArgs(build));
+    Copy a(f.cFile, slowDisk(500), buildArgs(build));
+    Copy b(f.cFile, slowDisk(500), buildArgs(build));
     QCOMPARE(a.line(), QStringLiteral("ready"));
     QCOMPARE(b.line(), QStringLiteral("ready"));
     a.stall();
@@ -210,7 +109,8 @@ void TestStoreLocks::slowSavesKeepEveryChange()
         else
             cSwitch.send(QStringLiteral("now level %1").arg(i % 16));
         cEnter.send(QStringLiteral("now enter %1 %2%3").arg(30000 + 100 * i).arg(i % 2 == 0 ? "B" : "A").arg(i));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // The next round comes while a save of this one is under way.
+        QVERIFY(f.saving());
     }
     const qint64 nStallA = a.stall();
     const qint64 nStallB = b.stall();
@@ -224,10 +124,10 @@ void TestStoreLocks::slowSavesKeepEveryChange()
     QVERIFY2(nStallA >= 0 && nStallA < kFrameUs, qPrintable(QString::number(nStallA)));
     QVERIFY2(nStallB >= 0 && nStallB < kFrameUs, qPrintable(QString::number(nStallB)));
     const QString cLast = QStringLiteral("A19 31900|B18 31800|A17 31700|B16 31600");
-    QCOMPARE(tableOf(cFile), cLast);
-    QCOMPARE(valueOf(cFile, QStringLiteral("Startup/Flash")), QStringLiteral("False"));
-    QCOMPARE(valueOf(cFile, QStringLiteral("Startup/Pre")), QStringLiteral("False"));
-    QCOMPARE(valueOf(cFile, QStringLiteral("Startup/Level")), QStringLiteral("3"));
+    QCOMPARE(f.table(), cLast);
+    QCOMPARE(f.value(QStringLiteral("Startup/Flash")), QStringLiteral("False"));
+    QCOMPARE(f.value(QStringLiteral("Startup/Pre")), QStringLiteral("False"));
+    QCOMPARE(f.value(QStringLiteral("Startup/Level")), QStringLiteral("3"));
     // Each window shows its own entries, and the table its last save
     // wrote: another copy's later entries reach it with its next save. The
     // copy that saved last shows the file's table.
@@ -243,13 +143,13 @@ void TestStoreLocks::slowSavesKeepEveryChange()
     QVERIFY(a.ended() && b.ended());
     QCOMPARE(a.p.exitCode(), 0);
     QCOMPARE(b.p.exitCode(), 0);
-    QCOMPARE(tableOf(cFile), cLast);
-    QCOMPARE(valueOf(cFile, QStringLiteral("Startup/Level")), QStringLiteral("3"));
-    const QString cErr = QString::fromUtf8(a.p.readAllStandardError() + b.p.readAllStandardError());
+    QCOMPARE(f.table(), cLast);
+    QCOMPARE(f.value(QStringLiteral("Startup/Level")), QStringLiteral("3"));
+    const QString cErr = a.errors() + b.errors();
     QVERIFY2(!cErr.contains(QLatin1String("without")), qPrintable(cErr));
     // The saves did meet: a copy found the lock held longer than one try.
     QVERIFY2(cErr.contains(QLatin1String("the save waits for it")), qPrintable(cErr));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {QStringLiteral("Kelvarin_QX1.conf")});
+    QCOMPARE(f.beside(), QStringList());
 }
 
 void TestStoreLocks::signalDuringSlowSave_data()
@@ -262,17 +162,12 @@ void TestStoreLocks::signalDuringSlowSave()
     // A save that takes 5 s, and SIGTERM while it runs: the game ends within
     // 3 s all the same, and the store is the old one or the new one.
     QFETCH(QString, build);
-    QTemporaryDir dir;
-    const QString cFile = dir.filePath(QStringLiteral("Kelvarin_QX1.conf"));
-    QVERIFY(putOld(cFile));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KQ_SLOWSAVE));
-    env.insert(QStringLiteral("KQ_SLOW_NAME"), QStringLiteral("/Kelvarin_QX1.conf"));
-    env.insert(QStringLiteral("KQ_SLOW_MS"), QStringLiteral("5000"));
-    Copy g(cFile, env, buildArgs(build));
+    StoreFile f;
+    QVERIFY(f.putFirstRun());
+    Copy g(f.cFile, slowDisk(5000), buildArgs(build));
     QCOMPARE(g.line(), QStringLiteral("ready"));
     g.send(QStringLiteral("now flash"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    QVERIFY(f.saving());
     QVERIFY(g.stall() < kFrameUs);
     QElapsedTimer t;
     t.start();
@@ -283,10 +178,10 @@ void TestStoreLocks::signalDuringSlowSave()
     QCOMPARE(g.p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(g.p.exitCode(), 128 + SIGTERM);
     QVERIFY2(nEnd < 3000, qPrintable(QString::number(nEnd)));
-    platform::NativeStore s(cFile);
+    store::NativeStore s(f.cFile);
     const QStringList aGot = savevalues::read(s);
     QStringList aNew = savevalues::oldValues();
-    aNew[2] = QStringLiteral("False");
+    aNew[savevalues::kKeys.indexOf(QStringLiteral("Startup/Flash"))] = QStringLiteral("False");
     QVERIFY2(aGot == savevalues::oldValues() || aGot == aNew, qPrintable(aGot.join(QLatin1Char(','))));
 }
 
@@ -314,31 +209,31 @@ void TestStoreLocks::stoppedHolder()
     QFETCH(bool, takenOver);
     QFETCH(bool, quit);
     QFETCH(QString, build);
-    QTemporaryDir dir;
-    const QString cFile = dir.filePath(QStringLiteral("Kelvarin_QX1.conf"));
-    QVERIFY(putOld(cFile));
+    StoreFile f;
+    QVERIFY(f.putFirstRun());
+    const QString cFile = f.cFile;
     Copy g(cFile, QProcessEnvironment::systemEnvironment(), buildArgs(build));
     QCOMPARE(g.line(), QStringLiteral("ready"));
 
     // A change while another copy is stopped holding the lock: nothing is
-    // written, and the game plays on.
+    // written, and the game plays on while the save tries again.
     {
         StoppedHolder h(cFile + lock);
         QVERIFY(h.stopped());
         g.stall();
         g.send(QStringLiteral("now flash"));
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        QVERIFY(g.says(QStringLiteral("the save waits for it"), 5000));
         const qint64 nStall = g.stall();
-        QCOMPARE(valueOf(cFile, QStringLiteral("Startup/Flash")), QStringLiteral("True"));
+        QCOMPARE(f.value(QStringLiteral("Startup/Flash")), QStringLiteral("True"));
         qInfo("holder stopped: longest stall %lld us", static_cast<long long>(nStall));
         QVERIFY2(nStall >= 0 && nStall < kFrameUs, qPrintable(QString::number(nStall)));
         // Then the lock is had, from a dead holder at once, from a live one
         // once it has held it past the stale time.
         if (takenOver)
-            QVERIFY(h.age(platform::NativeStore::kStaleLockMs + 500));
+            QVERIFY(h.age(store::NativeStore::kStaleLockMs + 500));
         else
             h.end();
-        QVERIFY2(becomes(cFile, QStringLiteral("Startup/Flash"), QStringLiteral("False"), 3000),
+        QVERIFY2(f.becomes(QStringLiteral("Startup/Flash"), QStringLiteral("False"), 3000),
                  "the change did not reach the store");
         QVERIFY(g.stall() < kFrameUs);
     }
@@ -370,9 +265,9 @@ void TestStoreLocks::stoppedHolder()
         QVERIFY2(cBox.contains(cFile) && cBox.contains(QLatin1String("saved without it")), qPrintable(cBox));
     else
         QVERIFY(!QString::fromUtf8(g.p.readAllStandardOutput()).contains(QLatin1String("notice at the end")));
-    QCOMPARE(valueOf(cFile, QStringLiteral("Startup/Pre")), QStringLiteral("False"));
-    QCOMPARE(valueOf(cFile, QStringLiteral("Startup/Flash")), QStringLiteral("False"));
-    const QString cErr = QString::fromUtf8(g.p.readAllStandardError());
+    QCOMPARE(f.value(QStringLiteral("Startup/Pre")), QStringLiteral("False"));
+    QCOMPARE(f.value(QStringLiteral("Startup/Flash")), QStringLiteral("False"));
+    const QString cErr = g.errors();
     QVERIFY2(cErr.contains(QLatin1String("saved without it")), qPrintable(cErr));
 }
 
@@ -406,6 +301,8 @@ void TestStoreLocks::signalDuringStart()
         while (!catches(p.processId(), SIGTERM) && p.state() == QProcess::Running && tLoad.elapsed() < 10000)
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         nLoadUs = std::max(nLoadUs, tLoad.nsecsElapsed() / 1000);
+        // The signal at a moment drawn from the first 100 ms: the moment
+        // itself is what this case tries.
         const int nDelay = std::uniform_int_distribution<int>(0, 100)(g);
         std::this_thread::sleep_for(std::chrono::milliseconds(nDelay));
         ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
@@ -421,7 +318,7 @@ void TestStoreLocks::signalDuringStart()
             ++nBeforeWindow;
             continue;
         }
-        platform::NativeStore s(cFile);
+        store::NativeStore s(cFile);
         const QStringList aGot = savevalues::read(s);
         QCOMPARE(aGot, savevalues::oldValues());
     }
@@ -473,7 +370,10 @@ void TestStoreLocks::oversizedStore()
 
     QTemporaryDir dir;
     const QString cNormal = dir.filePath(QStringLiteral("normal/Kelvarin_QX1.conf"));
-    QVERIFY(putOld(cNormal));
+    {
+        store::NativeStore s(cNormal);
+        QVERIFY(savevalues::write(s, savevalues::oldValues()));
+    }
     const Run rNormal = run(cNormal);
     QCOMPARE(rNormal.nCode, 128 + SIGTERM);
 

@@ -5,8 +5,9 @@
 // value comes back from the file byte for byte, and a store that cannot be
 // written is reported on standard error.
 #include "platform/random.h"
-#include "platform/settingsstore.h"
+#include "savevalues.h"
 #include "scores/util.h"
+#include "store/nativestore.h"
 #include "storeplay.h"
 
 #include <QDir>
@@ -20,12 +21,9 @@
 
 namespace {
 
-const QString kApp = QStringLiteral("Kelvarin_QX1");
-const QStringList kKeys {"Startup/First", "Startup/Level", "Startup/Flash", "Startup/Pre", "Startup/Name",
-                         "List/N1",       "List/N2",       "List/N3",       "List/N4",     "List/S1",
-                         "List/S2",       "List/S3",       "List/S4"};
-const QStringList kFirstRun {"No",  "0",    "True",  "True",  "Your Name Here", "Vesk", "Oru",
-                             "Iba", "Dorn", "25243", "10370", "7200",           "1200"};
+using savevalues::kApp;
+using savevalues::kFirstRun;
+using savevalues::kKeys;
 const QString kTyped = QStringLiteral("Edda");
 
 // A file as an editor would write it, with the values it says: those of a
@@ -65,7 +63,7 @@ Edited fileWith(const QList<QPair<QString, QByteArray>>& aChanges)
 // Every value of the game's keys as the store reads them.
 QStringList valuesOf(const QString& cFile)
 {
-    platform::NativeStore s(cFile);
+    store::NativeStore s(cFile);
     QStringList a;
     for (const QString& k : kKeys)
         a << s.read(kApp, k.section(QLatin1Char('/'), 0, 0), k.section(QLatin1Char('/'), 1));
@@ -266,7 +264,7 @@ void TestStores::editedFile()
     QByteArray cErrors;
     bool bFlushed = false;
     {
-        platform::NativeStore store(cFile);
+        store::NativeStore store(cFile);
         game::Form1 w(game::kBuild121, store);
         QCOMPARE(QString::number(util::nStartLevel), level);
         QCOMPARE(QString::fromLatin1(w.nUserFlash ? "True" : "False"), flash);
@@ -282,7 +280,7 @@ void TestStores::editedFile()
         bEntered = storeplay::playToHighScoreCheck(w, kTyped);
         StderrCapture err;
         w.close();
-        bFlushed = store.flush();
+        bFlushed = w.finishSaving(false).bWritten;
         cErrors = err.text();
     }
     util::setRandomSource(nullptr);
@@ -405,6 +403,14 @@ void TestStores::unusableStore()
     } else {
         QVERIFY2(said(QStringLiteral("saved=0")), qPrintable(cOut));
         QVERIFY2(cErr.contains(cReport), qPrintable(cErr));
+        // The report names the real cause: a file that cannot be read is
+        // not a folder that cannot be written.
+        if (spoil == Spoil::NoReadPermission)
+            QVERIFY2(cErr.contains(QLatin1String("the file cannot be read"))
+                         && !cErr.contains(QLatin1String("written")),
+                     qPrintable(cErr));
+        if (spoil == Spoil::ReadOnlyFolder)
+            QVERIFY2(cErr.contains(QLatin1String("its folder cannot be written")), qPrintable(cErr));
     }
     // A file the game could not write is left as it was.
     if (bPermissions) {

@@ -13,12 +13,12 @@
 #include "game/run.h"
 #include "platform/keys.h"
 #include "platform/random.h"
-#include "platform/settingsstore.h"
 #include "scores/frmabout.h"
 #include "scores/frmlevel.h"
 #include "scores/frmscore.h"
 #include "scores/frmscorename.h"
 #include "scores/util.h"
+#include "store/memorystore.h"
 
 #include <QApplication>
 #include <QDir>
@@ -217,7 +217,7 @@ const std::vector<int> kPieces {
 };
 
 // A player with a table of three old scores and one low enough to beat.
-void seedStore(platform::MemoryStore& store)
+void seedStore(store::MemoryStore& store)
 {
     const QString cApp = QStringLiteral("Kelvarin_QX1");
     const QString cStartup = QStringLiteral("Startup");
@@ -258,7 +258,7 @@ int main(int argc, char* argv[])
 
     platform::ScriptedRandom rnd = platform::ScriptedRandom::ofTypes(kPieces);
     util::setRandomSource(&rnd);
-    platform::MemoryStore store;
+    store::MemoryStore store;
     seedStore(store);
     game::Form1 w(build, store);
     w.show();

@@ -112,7 +112,7 @@ QString spriteName(int nType, char cInstance)
 
 } // namespace
 
-Form1::Form1(const Build& build, platform::SettingsStore& store, QWidget* parent)
+Form1::Form1(const Build& build, store::SettingsStore& store, QWidget* parent)
     : QMainWindow(parent)
     , Timer1(this)
     , TimeFlash(this)

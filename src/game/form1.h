@@ -19,6 +19,7 @@
 #include "game/build.h"
 #include "platform/timer.h"
 #include "scores/keeping.h"
+#include "scores/ledger.h"
 #include "scores/saver.h"
 
 #include <QMainWindow>
@@ -38,9 +39,11 @@ class CommandButton;
 class Counter;
 class FrameBox;
 class KeyPreview;
-class SettingsStore;
 class Shape;
 } // namespace platform
+namespace store {
+class SettingsStore;
+}
 namespace pieces {
 class PieceSprite;
 }
@@ -63,7 +66,7 @@ class Form1 : public QMainWindow {
 public:
     // Creating the window is the program's start-up: it loads the settings
     // from the store (seeding it on the first run) and shows the welcome frame.
-    Form1(const Build& build, platform::SettingsStore& store, QWidget* parent = nullptr);
+    Form1(const Build& build, store::SettingsStore& store, QWidget* parent = nullptr);
     ~Form1() override;
 
     // ---- Game state ------------------------------------------------------
@@ -230,7 +233,7 @@ private:
     void noticeStore(const QString& cText);
 
     const Build& bBuild;
-    platform::SettingsStore& sStore;
+    store::SettingsStore& sStore;
     platform::KeyPreview* pKeyPreview;
     QPointer<scores::frmScore> pScore;
     bool bNameEntryOpen = false;
@@ -238,19 +241,7 @@ private:
     bool bSaved = false;
     bool bEnding = false;        // the window is closing: no more windows, no notices
     bool bStoreUnusable = false; // the store is not a file: never read or written
-    scores::Changes chSinceSave; // what this window changed since its last save was written
-    int nTableOps = 0;           // the clears and entries counted in chSinceSave
-    int nClearOp = 0;            // which of them was the clear, 1 for the first; 0 for none
-    // A save handed over and not yet ended: its values, and how many of the
-    // table's changes it carried.
-    struct SentSave {
-        std::uint64_t nSeq;
-        scores::Kept kNow;
-        int nOps;
-    };
-    std::vector<SentSave> aSent;
-    std::uint64_t nSaveSeq = 0;    // saves handed over so far
-    std::uint64_t nWrittenSeq = 0; // the last of them written
+    scores::Ledger lSaves;       // what this window changed and which of its saves have not ended
     std::unique_ptr<scores::Saver> pSaver;
     bool bSavingEnded = false; // endSaving has run: the saver's thread is gone
     QStringList aNoticed;      // the store notices shown in this run

@@ -14,9 +14,9 @@
 #include "platform/look.h"
 #include "platform/messages.h"
 #include "platform/page.h"
-#include "platform/settingsstore.h"
 #include "platform/signals.h"
 #include "scores/settings.h"
+#include "store/nativestore.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -70,7 +70,7 @@ platform::ProgramText commandLineText(const Build& build)
                               "\n"
                               "Environment:\n%5")
             .arg(QString::fromLatin1(platform::storeKind()), QString::fromLatin1(kBuild121.cProgram),
-                 QString::fromLatin1(kBuild12.cProgram), platform::nativeStorePlace(scores::kApp), cEnvironment);
+                 QString::fromLatin1(kBuild12.cProgram), store::nativeStorePlace(scores::kApp), cEnvironment);
     };
     return {cProgram, cVersion, cAbout, fMore};
 }
@@ -105,7 +105,7 @@ int run(int argc, char* argv[], const Build& build)
     applyLook();
     fonts::bringOwnFaces();
 
-    platform::NativeStore store;
+    store::NativeStore store;
     Form1 w(build, store);
     w.adjustSize();
     if (QScreen* s = QGuiApplication::primaryScreen())

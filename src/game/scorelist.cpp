@@ -42,8 +42,7 @@ void Form1::offerScore(std::int32_t nOffered)
     // (the close box of the main window, or a signal, closes the name
     // window too, which records the name).
     const util::ScoreEntry eNew {util::cPlayerName, QString::number(nOffered)};
-    chSinceSave.aEntered.push_back(eNew);
-    ++nTableOps;
+    lSaves.entered(eNew);
     if (const int i = scores::enterScore(util::aScores, eNew, rule); i != 0)
         ctlAnnounce->announce(QStringLiteral("New high score, rank %1").arg(i));
     SaveSettings();
@@ -71,10 +70,7 @@ void Form1::refreshScoreWindow()
 
 void Form1::scoresCleared()
 {
-    // Entries made before the clear went with it.
-    chSinceSave.bCleared = true;
-    chSinceSave.aEntered.clear();
-    nClearOp = ++nTableOps;
+    lSaves.cleared();
     SaveSettings();
 }
 

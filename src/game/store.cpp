@@ -1,30 +1,32 @@
 // SPDX-License-Identifier: MIT
 // Loading and saving the settings: the main window's side of the store. The
-// rules for the stored texts and the merge of a save are in scores/.
+// rules for the stored texts and the merge of a save are in scores/, the
+// account of the window's saves is its scores::Ledger, and the store itself
+// is in store/.
 //
 // The store is written whenever what it holds changes (an entry, a clear, an
 // option, a starting level) and once more when the window closes, so a
 // process that is killed or loses its display keeps what the player saw
 // recorded. The saves run on the saver's thread: the game never waits for a
 // lock or a disk. A store whose file is not a file, or is far too large to be
-// the game's, is never opened: the game runs on the first-run values and
-// saves nothing.
+// the game's, when the game starts is never opened: the game runs on the
+// first-run values and saves nothing. One spoiled later is looked at afresh
+// by every save, which fails with its cause until the store is good again.
 #include "game/form1.h"
 
 #include "platform/accessibility.h"
 #include "platform/messages.h"
 #include "platform/notice.h"
-#include "platform/settingsstore.h"
 #include "scores/keeping.h"
 #include "scores/settings.h"
 #include "scores/util.h"
+#include "store/settingsstore.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMetaObject>
-#include <algorithm>
 #include <cstdio>
 
 namespace game {
@@ -58,8 +60,7 @@ void Form1::LoadSettings()
     mnuOptionsPre->setChecked(nUserPre);
     util::aScores = k.aTable;
     lblLevel->setValue(util::nStartLevel);
-    chSinceSave = {k, false, {}, bFirstRun};
-    nTableOps = nClearOp = 0;
+    lSaves.begin(k, bFirstRun);
     if (bFirstRun)
         SaveSettings();
 }
@@ -73,56 +74,29 @@ void Form1::SaveSettings()
 {
     if (bStoreUnusable)
         return;
-    const scores::SaveJob job {keptNow(), chSinceSave, ++nSaveSeq, nWrittenSeq};
-    aSent.push_back({job.nSeq, job.kNow, nTableOps});
-    pSaver->save(job);
+    pSaver->save(lSaves.nextSave(keptNow()));
 }
 
 void Form1::saveEnded(const scores::SaveJob& job, const scores::SaveResult& r)
 {
-    auto it = std::find_if(aSent.begin(), aSent.end(), [&](const SentSave& s) { return s.nSeq == job.nSeq; });
-    if (it == aSent.end())
+    const scores::Ledger::Ended e = lSaves.ended(job, r, keptNow(), {bBuild.bZeroNeverEnters});
+    if (!e.bKnown)
         return;
-    const SentSave sent = *it;
-    // Saves handed over before this one took its place and will not end.
-    aSent.erase(aSent.begin(), it + 1);
-    if (!r.bSaved) {
+    if (!e.bWritten) {
         noticeSaveFailure(r.cFailure);
         return;
     }
-    nWrittenSeq = sent.nSeq;
-    // What the window changed after it handed this save over, counted from
-    // what was written.
-    scores::Changes cAfter {sent.kNow, false, {}, false};
-    const int nOpsAfter = nTableOps - sent.nOps;
-    if (nClearOp > sent.nOps) {
-        cAfter.bCleared = true;
-        cAfter.aEntered = chSinceSave.aEntered;
-    } else {
-        cAfter.aEntered.assign(chSinceSave.aEntered.end() - nOpsAfter, chSinceSave.aEntered.end());
-    }
-    // The window shows the merged table, with its own later changes in it:
-    // another copy's entries appear there. Its options, level and name stay
-    // as its player set them.
-    util::aScores = scores::merged(r.kWritten, keptNow(), cAfter, {bBuild.bZeroNeverEnters}).aTable;
-    chSinceSave = cAfter;
-    chSinceSave.kBase.aTable = r.kWritten.aTable;
-    nClearOp = cAfter.bCleared ? nClearOp - sent.nOps : 0;
-    nTableOps = nOpsAfter;
+    util::aScores = e.aShown;
     refreshScoreWindow();
-    // Saves handed over after this one were counted from the save before
-    // it; the saver drops them, and the changes go over again from here.
-    if (nSaveSeq > sent.nSeq) {
-        aSent.clear();
+    if (e.bSaveAgain)
         SaveSettings();
-    }
 }
 
 bool Form1::isSaving() const
 {
     // Until the window has taken a save's end, the saver may have dropped
     // a later one that the window must hand over again.
-    return !aSent.empty();
+    return lSaves.waiting();
 }
 
 scores::Saver::End Form1::endSaving(int nBoundMs)

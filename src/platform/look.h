@@ -18,7 +18,7 @@ QPalette lightPalette();
 // The application font of a desktop without a theme: "Sans Serif", 9 points,
 // which on Linux is the desktop's sans face (DejaVu Sans on Debian). Windows
 // has no such name: there it is the same face by its own name, DejaVu Sans,
-// which the game brings along (plainfont_unix.cpp, plainfont_win.cpp).
+// which the game brings along (plainfont.cpp).
 QFont plainFont();
 
 // The hinting of every face the game sets: asked for by name, so that each

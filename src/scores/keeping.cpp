@@ -2,7 +2,7 @@
 // The merge of one window's changes into the store's values.
 #include "scores/keeping.h"
 
-#include "platform/settingsstore.h"
+#include "store/settingsstore.h"
 
 namespace scores {
 
@@ -29,29 +29,43 @@ Kept merged(const Kept& kStored, const Kept& kNow, const Changes& c, EntryRule r
     return k;
 }
 
-SaveResult saveMerged(platform::SettingsStore& store, const Kept& kNow, const Changes& c, EntryRule rule, int nWaitMs,
+SaveResult saveMerged(store::SettingsStore& store, const Kept& kNow, const Changes& c, EntryRule rule, int nWaitMs,
                       bool bWithoutLock)
 {
     SaveResult r;
-    r.bLocked = store.lockForSave(kApp, nWaitMs);
-    if (!r.bLocked && !bWithoutLock) {
+    const std::unique_ptr<store::Save> pSave = store.beginSave(
+        kApp, nWaitMs, bWithoutLock ? store::SettingsStore::Lock::IfFree : store::SettingsStore::Lock::Needed);
+    if (!pSave) {
+        r.bLocked = false;
         r.bRetry = true;
         r.cFailure = QStringLiteral("another copy of the game holds the lock");
         return r;
     }
-    const QString cFirst = store.read(kApp, kStartup, QStringLiteral("First"));
-    const bool bFresh = cFirst.isEmpty() || (c.bSeed && isFirstRun(store));
-    const Kept kStored = bFresh ? c.kBase : readKept(store);
-    r.kWritten = merged(kStored, kNow, c, rule);
-    if (bFresh)
-        store.write(kApp, kStartup, QStringLiteral("First"), QStringLiteral("No"));
-    writeKept(store, r.kWritten);
-    r.bSaved = store.flush();
-    if (!r.bSaved) {
-        r.bRetry = store.lockLost();
-        r.cFailure = store.failure();
+    r.bLocked = pSave->locked();
+    // A commit that finds another copy's file where the one it read was
+    // merges with that file and goes in again; each round needs another
+    // copy's write in between, so a few are plenty.
+    for (int nRound = 0; nRound < kMergeRounds; ++nRound) {
+        const QString cFirst = pSave->read(kApp, kStartup, kFirst);
+        const bool bFresh = cFirst.isEmpty() || (c.bSeed && isFirstRun(*pSave));
+        const Kept kStored = bFresh ? c.kBase : readKept(*pSave);
+        r.kWritten = merged(kStored, kNow, c, rule);
+        if (bFresh)
+            pSave->write(kApp, kStartup, kFirst, QStringLiteral("No"));
+        writeKept(*pSave, r.kWritten);
+        switch (pSave->commit()) {
+        case store::Save::Commit::Written: r.bSaved = true; return r;
+        case store::Save::Commit::Displaced: continue;
+        case store::Save::Commit::Lost:
+            r.bRetry = true;
+            r.cFailure = pSave->failure();
+            return r;
+        case store::Save::Commit::Failed: r.cFailure = pSave->failure(); return r;
+        }
     }
-    store.unlock();
+    // Other copies wrote between every round: the save begins again.
+    r.bRetry = true;
+    r.cFailure = QStringLiteral("other copies of the game wrote the store during each of its merges");
     return r;
 }
 

@@ -13,7 +13,7 @@
 
 #include <vector>
 
-namespace platform {
+namespace store {
 class SettingsStore;
 }
 
@@ -41,14 +41,21 @@ struct SaveResult {
     QString cFailure;    // why the store did not take them, when it did not
 };
 
+// How many times one save merges again with a file another copy put in
+// while it merged.
+inline constexpr int kMergeRounds = 8;
+
 // One save: the lock (at most nWaitMs), the store's values now, the merge,
-// the write. Without the lock nothing is written (bRetry), unless
-// bWithoutLock: then the save merges and writes all the same. A store that
-// no longer holds "First" (removed or emptied since it was read), or still
-// asks for a first run when c.bSeed says the window began with one, is taken
-// to hold kBase, and gets "First" = "No", so that the next start does not
-// take it for a first run.
-SaveResult saveMerged(platform::SettingsStore& store, const Kept& kNow, const Changes& c, EntryRule rule,
-                      int nWaitMs = 0, bool bWithoutLock = false);
+// the write, and the merge again while the write finds that another copy
+// wrote meanwhile (a copy that had its lock taken over, or wrote at its end
+// without it): a save never replaces what it has not merged. Without the
+// lock nothing is written (bRetry), unless bWithoutLock: then the save
+// merges and writes all the same. A store that no longer holds "First"
+// (removed or emptied since it was read), or still asks for a first run
+// when c.bSeed says the window began with one, is taken to hold kBase, and
+// gets "First" = "No", so that the next start does not take it for a first
+// run.
+SaveResult saveMerged(store::SettingsStore& store, const Kept& kNow, const Changes& c, EntryRule rule, int nWaitMs = 0,
+                      bool bWithoutLock = false);
 
 } // namespace scores

@@ -3,8 +3,8 @@
 #include "scores/saver.h"
 
 #include "platform/messages.h"
-#include "platform/settingsstore.h"
 #include "scores/settings.h"
+#include "store/settingsstore.h"
 
 #include <QMetaObject>
 #include <QObject>
@@ -43,16 +43,21 @@ struct Saver::Shared {
     Clock::time_point tLockDeadline;
     std::uint64_t nWritten = 0; // the last save written
     End eLast;                  // how the last save that ended ended
-    std::unique_ptr<platform::SettingsStore> pTwin;
+    std::unique_ptr<store::SettingsStore> pTwin;
     std::thread worker;
 };
 
-Saver::Saver(platform::SettingsStore& store, EntryRule rule, QObject* pContext, Done fDoneGiven)
+Saver::Saver(store::SettingsStore& store, EntryRule rule, QObject* pContext, Done fDoneGiven, Run run)
     : sStore(store)
     , rRule(rule)
     , fDone(std::move(fDoneGiven))
 {
-    std::unique_ptr<platform::SettingsStore> pTwin = store.twin();
+#if !QT_CONFIG(thread)
+    run = Run::Inline;
+#endif
+    if (run == Run::Inline)
+        return;
+    std::unique_ptr<store::SettingsStore> pTwin = store.twin();
     if (!pTwin)
         return;
     pShared = std::make_shared<Shared>();
@@ -125,10 +130,28 @@ Saver::~Saver()
     stop();
 }
 
+void Saver::runInline(bool bAnyway)
+{
+    if (!oWaiting)
+        return;
+    const SaveJob job = *oWaiting;
+    // The event thread never waits for another copy's lock: a busy lock
+    // keeps the save waiting here.
+    const SaveResult r = saveMerged(sStore, job.kNow, job.c, rRule, 0, bAnyway);
+    if (r.bRetry)
+        return;
+    oWaiting.reset();
+    eInline = {true, r.bSaved, !r.bLocked, r.cFailure};
+    fDone(job, r);
+}
+
 void Saver::save(const SaveJob& job)
 {
     if (!pShared) {
-        fDone(job, saveMerged(sStore, job.kNow, job.c, rRule));
+        if (bStopped)
+            return;
+        oWaiting = job;
+        runInline(false);
         return;
     }
     {
@@ -143,15 +166,20 @@ void Saver::save(const SaveJob& job)
 bool Saver::busy() const
 {
     if (!pShared)
-        return false;
+        return oWaiting.has_value();
     std::lock_guard l(pShared->m);
     return pShared->bRunning || pShared->oJob.has_value();
 }
 
 void Saver::end(int nLockWaitMs)
 {
-    if (!pShared)
+    if (!pShared) {
+        if (!bEndingInline)
+            nInlineDeadlineMs = std::chrono::duration_cast<milliseconds>(Clock::now().time_since_epoch()).count()
+                                + nLockWaitMs;
+        bEndingInline = true;
         return;
+    }
     {
         std::lock_guard l(pShared->m);
         if (pShared->bEnding)
@@ -168,8 +196,21 @@ void Saver::end(int nLockWaitMs)
 
 bool Saver::settle(int nMs)
 {
-    if (!pShared)
-        return true;
+    if (!pShared) {
+        const Clock::time_point tEnd = Clock::now() + milliseconds(std::max(nMs, 0));
+        int nPause = kFirstPauseMs;
+        while (oWaiting) {
+            const auto nNow = std::chrono::duration_cast<milliseconds>(Clock::now().time_since_epoch()).count();
+            runInline(bEndingInline && nNow >= nInlineDeadlineMs);
+            if (!oWaiting || Clock::now() >= tEnd)
+                break;
+            std::this_thread::sleep_for(milliseconds(std::min<std::int64_t>(
+                nPause,
+                std::max<std::int64_t>(std::chrono::duration_cast<milliseconds>(tEnd - Clock::now()).count(), 1))));
+            nPause = std::min(nPause * 2, kLongestPauseMs);
+        }
+        return !oWaiting;
+    }
     std::unique_lock l(pShared->m);
     return pShared->cvIdle.wait_for(l, milliseconds(std::max(nMs, 0)),
                                     [&] { return !pShared->bRunning && !pShared->oJob.has_value(); });
@@ -178,8 +219,11 @@ bool Saver::settle(int nMs)
 Saver::End Saver::stop()
 {
     bStopped = true;
-    if (!pShared)
-        return {};
+    if (!pShared) {
+        End e = eInline;
+        e.bDone = !oWaiting.has_value();
+        return e;
+    }
     Shared& sh = *pShared;
     std::unique_lock l(sh.m);
     End e = sh.eLast;

@@ -1,12 +1,33 @@
 // SPDX-License-Identifier: MIT
-// Saves that never hold up the game. With a store that has a twin, every save
-// runs on a thread of its own against the twin, and the window goes on at
-// once. A save that cannot have the store's lock (another copy holds it, or
-// is stopped while it holds it) writes nothing, waits and tries again at
-// growing intervals until it is written; a save handed over meanwhile takes
-// its place, and since each save carries every change since the last one
-// written, nothing of the earlier one is lost. Without a twin (a store in
-// memory, which never waits) a save runs at once, where it is asked for.
+// Saves that never hold up the game.
+//
+// Who owns what. The window (the event thread) owns the Saver, the store it
+// read at start and the Ledger of its saves. The Saver, where the store has
+// a twin, runs one saving thread, which alone uses the twin: a store of its
+// own on the same place, so that nothing of a store is shared between
+// threads. The thread and the Saver share only their Shared state (in
+// saver.cpp), under its mutex: the save to run next, whether one runs, the
+// last save written and how the last one ended. The thread holds that state
+// and the twin itself, so that a thread still writing when the run's end has
+// waited long enough (stop()) may be left to finish on its own.
+//
+// How a save goes and comes back. save() hands a SaveJob over and returns at
+// once. The thread runs the newest job handed over (a later one takes the
+// place of one still waiting: each carries every change since the last
+// written) through saveMerged against the twin. A save that cannot have the
+// lock writes nothing, waits and is tried again at growing intervals. A save
+// that ended, written or failed, comes back to the window as a call of
+// fDone queued on the event thread (pContext's); one still waiting never
+// does. A job counted from an older written save than the thread's last
+// (SaveJob::nAfter) is dropped without a call: the Ledger knows, from the
+// end of the save that was written, to hand its changes over again.
+//
+// The same saves on one thread. Where there are no threads (the web build,
+// without QT_CONFIG(thread)), where the store has no twin, or when asked
+// (Run::Inline), each save runs at once inside save(), on the calling
+// thread, through the same saveMerged, and ends through the same fDone
+// (called before save() returns); one whose lock is busy waits in the Saver
+// and is tried again at the next save() or the end.
 #pragma once
 
 #include "scores/keeping.h"
@@ -15,10 +36,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QObject;
 
-namespace platform {
+namespace store {
 class SettingsStore;
 }
 
@@ -37,7 +59,11 @@ public:
     // Calls fDone on the thread of pContext, the event thread, for each save
     // that has ended, written or failed; never for one that is still waiting.
     using Done = std::function<void(const SaveJob&, const SaveResult&)>;
-    Saver(platform::SettingsStore& store, EntryRule rule, QObject* pContext, Done fDone);
+    enum class Run {
+        OnThread, // on a thread of its own, where the store has a twin
+        Inline,   // on the calling thread, inside save()
+    };
+    Saver(store::SettingsStore& store, EntryRule rule, QObject* pContext, Done fDone, Run run = Run::OnThread);
     // Ends as end(), settle() and stop() do, if stop() has not been called.
     ~Saver();
     Saver(const Saver&) = delete;
@@ -70,10 +96,16 @@ public:
 private:
     struct Shared;
     std::shared_ptr<Shared> pShared;
-    platform::SettingsStore& sStore;
+    store::SettingsStore& sStore;
     EntryRule rRule;
     Done fDone;
     bool bStopped = false;
+    // Run::Inline: the save whose lock was busy, tried again later.
+    std::optional<SaveJob> oWaiting;
+    bool bEndingInline = false;
+    std::int64_t nInlineDeadlineMs = 0;
+    End eInline;
+    void runInline(bool bAnyway);
 };
 
 // How long the end of a run waits for another copy's lock before it writes

@@ -2,8 +2,8 @@
 // The kept values and their stored texts.
 #include "scores/settings.h"
 
-#include "platform/settingsstore.h"
 #include "scores/util.h"
+#include "store/settingsstore.h"
 
 #include <algorithm>
 
@@ -61,15 +61,15 @@ Kept firstRunValues()
     return k;
 }
 
-bool isFirstRun(platform::SettingsStore& store)
+bool isFirstRun(store::Reader& store)
 {
-    QString cFirst = store.read(kApp, kStartup, QStringLiteral("First"));
+    QString cFirst = store.read(kApp, kStartup, kFirst);
     if (cFirst.isEmpty())
         cFirst = QStringLiteral("Yes");
     return cFirst == QLatin1String("Yes");
 }
 
-Kept readKept(platform::SettingsStore& store)
+Kept readKept(store::Reader& store)
 {
     Kept k;
     k.nStartLevel = levelOf(store.read(kApp, kStartup, QStringLiteral("Level")));
@@ -84,7 +84,7 @@ Kept readKept(platform::SettingsStore& store)
     return k;
 }
 
-void writeKept(platform::SettingsStore& store, const Kept& k)
+void writeKept(store::Values& store, const Kept& k)
 {
     store.write(kApp, kStartup, QStringLiteral("Level"), QString::number(k.nStartLevel));
     store.write(kApp, kStartup, QStringLiteral("Flash"), optionText(k.bFlash));

@@ -15,15 +15,18 @@
 #include <array>
 #include <cstdint>
 
-namespace platform {
-class SettingsStore;
-}
+namespace store {
+class Reader;
+class Values;
+} // namespace store
 
 namespace scores {
 
 inline const QString kApp = QStringLiteral("Kelvarin_QX1");
 inline const QString kStartup = QStringLiteral("Startup");
 inline const QString kList = QStringLiteral("List");
+// The key in kStartup that tells a first run: empty or "Yes" asks for one.
+inline const QString kFirst = QStringLiteral("First");
 
 // The high-score table, ranks 1 (best) to 4; entry 0 unused.
 using Table = std::array<util::ScoreEntry, 5>;
@@ -50,11 +53,11 @@ QString optionText(bool bOn);
 Kept firstRunValues();
 
 // Whether the store asks for a first run: "First" empty or exactly "Yes".
-bool isFirstRun(platform::SettingsStore& store);
+bool isFirstRun(store::Reader& store);
 // Every kept value as the store holds it now, read by the rule above.
-Kept readKept(platform::SettingsStore& store);
+Kept readKept(store::Reader& store);
 // Writes every kept value except "First", in the store's order: Level,
 // Flash, Pre, Name, N1-N4, S1-S4. A score is written as its text.
-void writeKept(platform::SettingsStore& store, const Kept& k);
+void writeKept(store::Values& store, const Kept& k);
 
 } // namespace scores

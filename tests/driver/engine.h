@@ -290,7 +290,7 @@ struct Session::Impl : QObject {
     std::uint64_t nSeed;
     std::mt19937_64 gDraw;
     SeededRandom rnd;
-    platform::MemoryStore store;
+    store::MemoryStore store;
     const game::Build* pBuild = &game::kBuild121;
     std::unique_ptr<game::Form1> w;
     Model m;

@@ -10,7 +10,7 @@
 #include "game/form1.h"
 #include "game/run.h"
 #include "platform/fonts.h"
-#include "platform/settingsstore.h"
+#include "store/memorystore.h"
 
 #include <QApplication>
 #include <QHash>
@@ -29,7 +29,7 @@ int main(int argc, char* argv[])
     const bool bEarlier = argc > 2 && QByteArray(argv[2]) == "1.2";
     game::applyLook();
     fonts::bringOwnFaces();
-    platform::MemoryStore store;
+    store::MemoryStore store;
     game::Form1 w(bEarlier ? game::kBuild12 : game::kBuild121, store);
     w.adjustSize();
     w.show();

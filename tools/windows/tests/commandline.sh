@@ -8,14 +8,7 @@
 #   commandline.sh <folder with kelvarin.exe and kelvarin-1.2.exe> <version>
 set -uo pipefail
 dir="$1" version="$2"
-: "${WINEPREFIX:?commandline.sh: no WINEPREFIX}"
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-export DISPLAY=":$(tr -d '\n' <"$WINEPREFIX.display")"
-unset WINEQT_QPA_PLATFORM
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "PASS: $*"; }
-check() { local what="$1"; shift; if "$@"; then pass "$what"; else fail "$what"; fi; }
+. "$(dirname "$0")/winegame.sh"
 run() { timeout 60 wine "$@" 2>/tmp/kq-cl-err.$$ | tr -d '\r'; }
 
 check "--version answers on the pipe" test "$(run "$dir/kelvarin.exe" --version)" = "kelvarin $version"
@@ -33,12 +26,7 @@ rm -f /tmp/kq-cl-err.$$
 # From the desktop: no standard handles and no console to attach to.
 wine "$dir/kelvarin.exe" --help </dev/null >&- 2>&- &
 pid=$!
-id=""
-for _ in $(seq 300); do
-    id="$(xdotool search --onlyvisible --name '^kelvarin$' 2>/dev/null | head -n 1)"
-    [ -n "$id" ] && break
-    sleep 0.2
-done
+id="$(window kelvarin)"
 check "started from the desktop, --help shows a box" test -n "$id"
 if [ -n "$id" ]; then
     xdotool windowactivate --sync "$id" 2>/dev/null || xdotool windowfocus --sync "$id"

@@ -9,24 +9,10 @@
 #   exittime.sh <game.exe> <floor.exe>
 set -uo pipefail
 game="$1" floor="$2"
-: "${WINEPREFIX:?exittime.sh: no WINEPREFIX}"
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-export DISPLAY=":$(tr -d '\n' <"$WINEPREFIX.display")"
-unset WINEQT_QPA_PLATFORM
+. "$(dirname "$0")/winegame.sh"
 runs="${RUNS:-7}"
 pid=""
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null' EXIT
-
-# Waits for the window named $1, at most 60 s; prints its id.
-window() {
-    for _ in $(seq 600); do
-        local id
-        id="$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)"
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.1
-    done
-    return 1
-}
 
 # One run: milliseconds from the Exit key to the end of the process.
 exit_ms() { # <program> <window title>

@@ -10,21 +10,14 @@
 #   installer.sh <setup.exe> <game.zip> <version>
 set -uo pipefail
 setup="$1" zipfile="$2" version="$3"
-: "${WINEPREFIX:?installer.sh: no WINEPREFIX}"
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-export DISPLAY=":$(tr -d '\n' <"$WINEPREFIX.display")"
-unset WINEQT_QPA_PLATFORM
+. "$(dirname "$0")/winegame.sh"
 
 dir="$WINEPREFIX/drive_c/Program Files/Kelvarin QX"
 menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Kelvarin QX"
 uninstall='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\KelvarinQX'
 settings='HKCU\Software\Kelvarin_QX1'
-failures=0
 game=""
 
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "PASS: $*"; }
-check() { local what="$1"; shift; if "$@"; then pass "$what"; else fail "$what"; fi; }
 settle() { timeout 120 wineserver -w; }
 # One value of the registry, as 'reg query' shows it, or nothing.
 value() { timeout 60 wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | awk -v k="$2" '$1 == k { $1 = ""; $2 = ""; sub(/^  /, ""); print }'; }
@@ -32,16 +25,6 @@ has_key() { timeout 60 wine reg query "$1" >/dev/null 2>&1; }
 end_game() { [ -n "$game" ] && kill "$game" 2>/dev/null; game=""; }
 trap end_game EXIT
 
-# Waits for the window named $1, at most 60 s; prints its id.
-window() {
-    for _ in $(seq 120); do
-        local id
-        id="$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)"
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.5
-    done
-    return 1
-}
 # Waits at most 60 s for the process $1 to end.
 ended() { for _ in $(seq 120); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.5; done; return 1; }
 keys() { for k in "$@"; do xdotool key --clearmodifiers "$k"; sleep 0.4; done; }

@@ -6,9 +6,9 @@
 // edited key is read by the same rules as on any other system.
 #include "game/form1.h"
 #include "game/run.h"
-#include "platform/nativesettings.h"
-#include "platform/settingsstore.h"
 #include "scores/util.h"
+#include "store/nativesettings.h"
+#include "store/nativestore.h"
 
 #include <QAction>
 #include <QSettings>
@@ -39,11 +39,11 @@ private slots:
     void init() { clearKey(); }
     void cleanupTestCase() { clearKey(); }
 
-    void placeIsTheApplicationKey() { QCOMPARE(platform::nativeStorePlace(QStringLiteral("Kelvarin_QX1")), kKey); }
+    void placeIsTheApplicationKey() { QCOMPARE(store::nativeStorePlace(QStringLiteral("Kelvarin_QX1")), kKey); }
 
     void firstRunSeedsTheKey()
     {
-        platform::NativeStore store;
+        store::NativeStore store;
         game::Form1 w(game::kBuild121, store);
         // The first-run values are the start's first save, on the saving thread.
         QTRY_VERIFY(!w.isSaving());
@@ -75,7 +75,7 @@ private slots:
     {
         QFETCH(QString, name);
         {
-            platform::NativeStore store;
+            store::NativeStore store;
             game::Form1 w(game::kBuild121, store);
             util::cPlayerName = name;
             util::nStartLevel = 7;
@@ -89,7 +89,7 @@ private slots:
         QCOMPARE(QSettings(kKey, QSettings::NativeFormat).value("Startup/Level").metaType().id(),
                  int(QMetaType::QString));
 
-        platform::NativeStore store;
+        store::NativeStore store;
         game::Form1 w(game::kBuild121, store);
         QCOMPARE(util::cPlayerName, name);
         QCOMPARE(util::nStartLevel, std::int16_t(7));
@@ -123,7 +123,7 @@ private slots:
             s.setValue("Startup/Level", level);
             s.setValue("Startup/Pre", pre);
         }
-        platform::NativeStore store;
+        store::NativeStore store;
         game::Form1 w(game::kBuild121, store);
         QCOMPARE(int(util::nStartLevel), startLevel);
         QCOMPARE(w.mnuOptionsPre->isChecked(), preTicked);
@@ -137,7 +137,7 @@ private slots:
             s.setValue("Startup/Name", "Old");
             s.setValue("List/N1", "Old");
         }
-        platform::NativeStore store;
+        store::NativeStore store;
         game::Form1 w(game::kBuild121, store);
         QTRY_VERIFY(!w.isSaving());
         QCOMPARE(raw("Startup/Name"), QStringLiteral("Your Name Here"));

@@ -2,15 +2,15 @@
 // The native store on Windows: the registry. QSettings given an organisation
 // alone would keep it under <cApp>\OrganizationDefaults; the application key
 // itself is the key a Windows player or packager looks for.
-#include "platform/nativesettings.h"
+#include "store/nativesettings.h"
 
 #include <QSettings>
 
-namespace platform {
+namespace store {
 
 std::shared_ptr<QSettings> openNativeSettings(const QString& cApp)
 {
-    return std::make_shared<QSettings>(QStringLiteral("HKEY_CURRENT_USER\\Software\\") + cApp, QSettings::NativeFormat);
+    return std::make_shared<QSettings>(registryKey(cApp), QSettings::NativeFormat);
 }
 
 QString nativeStoreRefusal()
@@ -18,9 +18,9 @@ QString nativeStoreRefusal()
     return QString();
 }
 
-QString nativeStoreName()
+QString nativeStoreName(const QString& cApp)
 {
-    return QString();
+    return registryKey(cApp);
 }
 
-} // namespace platform
+} // namespace store

@@ -4,12 +4,12 @@
 // "qt-v0-<app key>--<section>/<key>". Its writes are synchronous and quick,
 // and every read asks localStorage itself, so a save re-reads what another
 // tab of the page has written meanwhile.
-#include "platform/nativesettings.h"
+#include "store/nativesettings.h"
 
 #include <QSettings>
 #include <emscripten.h>
 
-namespace platform {
+namespace store {
 
 namespace {
 
@@ -46,9 +46,9 @@ QString nativeStoreRefusal()
                                                      "or full)");
 }
 
-QString nativeStoreName()
+QString nativeStoreName(const QString&)
 {
     return QStringLiteral("this browser's storage for the page");
 }
 
-} // namespace platform
+} // namespace store

@@ -9,7 +9,7 @@
 
 class QSettings;
 
-namespace platform {
+namespace store {
 
 // The host's native store of cApp. On Linux $XDG_CONFIG_HOME/<cApp>.conf with
 // a group for each section; on Windows the registry key
@@ -19,11 +19,18 @@ std::shared_ptr<QSettings> openNativeSettings(const QString& cApp);
 
 // Why the system keeps no store for the program at all, in a few words, or
 // empty text when it does. Only a browser refuses one (storage switched off
-// for the page); the game then runs on the first-run values.
+// for the page, or full); the game then runs on the first-run values.
 QString nativeStoreRefusal();
 
-// What the player is told the store is where it is not a file (in a browser,
-// its storage for the page); empty elsewhere.
-QString nativeStoreName();
+// What messages call the store where it is not a file: the registry key on
+// Windows, the browser's storage for the page in a browser.
+QString nativeStoreName(const QString& cApp);
 
-} // namespace platform
+// The registry key that holds the store of cApp on Windows, as messages
+// name it.
+inline QString registryKey(const QString& cApp)
+{
+    return QStringLiteral("HKEY_CURRENT_USER\\Software\\") + cApp;
+}
+
+} // namespace store

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The store's lock files: made with O_EXCL, held with flock, judged by the
 // holder's process number and the file's age.
-#include "platform/storelock.h"
+#include "store/storelock.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -9,7 +9,6 @@
 #include <QSysInfo>
 #include <QThread>
 
-#if defined(Q_OS_UNIX)
 #include <cerrno>
 #include <csignal>
 #include <ctime>
@@ -17,9 +16,8 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
 
-namespace platform {
+namespace store {
 
 StoreLock::StoreLock(QString cLockPath)
     : cPath(std::move(cLockPath))
@@ -30,7 +28,6 @@ StoreLock::~StoreLock()
     release();
 }
 
-#if defined(Q_OS_UNIX)
 namespace {
 
 qint64 nowMs()
@@ -155,26 +152,4 @@ void StoreLock::release()
     nFd = -1;
 }
 
-#else
-
-bool StoreLock::tryOnce(int)
-{
-    return true;
-}
-
-StoreLock::Taken StoreLock::take(int, int)
-{
-    return Taken::Yes;
-}
-
-bool StoreLock::stillHeld() const
-{
-    return true;
-}
-
-void StoreLock::release()
-{}
-
-#endif
-
-} // namespace platform
+} // namespace store

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The native store where it is a file: Linux, and every system but Windows.
-#include "platform/nativesettings.h"
+#include "store/nativesettings.h"
 
 #include <QSettings>
 
-namespace platform {
+namespace store {
 
 std::shared_ptr<QSettings> openNativeSettings(const QString& cApp)
 {
@@ -16,9 +16,9 @@ QString nativeStoreRefusal()
     return QString();
 }
 
-QString nativeStoreName()
+QString nativeStoreName(const QString& cApp)
 {
-    return QString();
+    return registryKey(cApp);
 }
 
-} // namespace platform
+} // namespace store

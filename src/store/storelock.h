@@ -6,13 +6,15 @@
 // that its holder has kept longer than the stale time, even while that
 // holder lives: a copy stopped in a terminal must not stop every other copy.
 //
-// A holder whose lock was taken over finds out (stillHeld) and must not
-// write; letting go never removes another holder's lock.
+// A holder whose lock was taken over finds out (stillHeld); letting go
+// never removes another holder's lock. On Windows (storelock_win.cpp) the
+// lock is a file held with LockFileEx, let go by the system when its holder
+// ends, and never taken over.
 #pragma once
 
 #include <QString>
 
-namespace platform {
+namespace store {
 
 class StoreLock {
 public:
@@ -38,7 +40,9 @@ private:
     bool tryOnce(int nStaleMs);
 
     QString cPath;
-    int nFd = -1;
+    int nFd = -1;            // the lock file, held; 0 on Windows while pHandle holds it
+    void* pHandle = nullptr; // Windows: the lock file's handle
+    bool bNoPlace = false;   // Windows: the last try could not make the file
 };
 
-} // namespace platform
+} // namespace store
