@@ -58,13 +58,14 @@ inline QString runState(const game::Form1& w)
 // What the tests expect of the screen, written here once by hand: a cell is
 // 28 pixels square; the two shades of pieces and settled cells, light grey
 // ('#' in the notation of Game::settle: the straight piece, the T, the 1 and
-// the Z) and mid grey ('M': the square, the 7 and the S); the window's silver
-// and the outlines' black.
+// the Z) and mid grey ('M': the square, the 7 and the S); the window's silver,
+// the outlines' black and the dark grey of the panels beside the well.
 inline constexpr int kCell = 28;
 inline const QColor kLight(0xE0, 0xE0, 0xE0);
 inline const QColor kMid(0x80, 0x80, 0x80);
 inline const QColor kSilver(0xC0, 0xC0, 0xC0);
 inline const QColor kBlack(0, 0, 0);
+inline const QColor kDarkGrey(0x40, 0x40, 0x40);
 
 inline QColor pieceColour(int nType)
 {

@@ -6,8 +6,8 @@
 // Places are checked in pixels, worked out by hand from the twips of the
 // layout at 15 twips to the pixel.
 #include "game/run.h"
+#include "gamefixture.h"
 #include "pieces/piecesprite.h"
-#include "platform/colours.h"
 #include "platform/widgets.h"
 #include "scores/frmabout.h"
 #include "scores/frmlevel.h"
@@ -587,11 +587,11 @@ void TestDialogs::ampersandInNameShowsInTable()
     // The row as it shows on its silver panel, against the same text drawn
     // plainly on silver, "&" and all.
     QPixmap plain(shown->size());
-    plain.fill(colours::kSilver);
+    plain.fill(fixture::kSilver);
     {
         QPainter p(&plain);
         p.setFont(shown->font());
-        p.setPen(colours::kBlack);
+        p.setPen(fixture::kBlack);
         p.drawText(shown->contentsRect(), static_cast<int>(shown->alignment()), cName);
     }
     QVERIFY(table.Frame2->grab(shown->geometry()).toImage() == plain.toImage());

@@ -4,7 +4,6 @@
 // the timers and what the displays and sprites show.
 #include "gamefixture.h"
 
-#include "board/measures.h"
 #include "platform/keys.h"
 
 #include <QKeyEvent>
@@ -618,10 +617,10 @@ void TestGame::newGameEndsTheBlink_data()
 {
     QTest::addColumn<int>("ticks");     // blink ticks before New Game, of 8
     QTest::addColumn<QString>("start"); // "before" or "after" the blink's end, or "never"
-    for (int k = 0; k < board::kFlashTicks; ++k) {
-        const QString cWhen = k == 0                        ? QStringLiteral("New Game as the blink begins")
-                              : k == board::kFlashTicks - 1 ? QStringLiteral("New Game before the last tick")
-                                                            : QStringLiteral("New Game after tick %1").arg(k);
+    for (int k = 0; k < 8; ++k) {
+        const QString cWhen = k == 0   ? QStringLiteral("New Game as the blink begins")
+                              : k == 7 ? QStringLiteral("New Game before the last tick")
+                                       : QStringLiteral("New Game after tick %1").arg(k);
         for (const QString cStart : {"before", "after", "never"}) {
             const QString cStartWhen = cStart == "never" ? "START never" : "START " + cStart + " its end";
             QTest::newRow(qPrintable(cWhen + ", " + cStartWhen)) << k << cStart;
@@ -649,8 +648,8 @@ void TestGame::newGameEndsTheBlink()
     util::nStartLevel = 2; // chosen during the ended game
     g->mnuFileNewGame_Click();
 
-    // The time the blink had left when New Game came.
-    const int nBlinkLeft = (board::kFlashTicks - ticks) * board::kFlashMs;
+    // The time the blink had left when New Game came: 8 ticks of 140 ms.
+    const int nBlinkLeft = (8 - ticks) * 140;
     if (start == "before") {
         passTime(*g, nBlinkLeft - 70);
         g->cmdStart_Click();

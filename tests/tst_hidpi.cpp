@@ -10,7 +10,6 @@
 #include "gamefixture.h"
 
 #include "game/pictures.h"
-#include "platform/colours.h"
 #include "scores/frmabout.h"
 
 #include <QPainter>
@@ -31,13 +30,13 @@ QString scan(const QImage& img, Qt::Orientation o, int nAt, int nFrom, int nTo, 
     QString s;
     for (int i = nFrom; i < nTo; ++i) {
         const QRgb c = o == Qt::Horizontal ? img.pixel(i, nAt) : img.pixel(nAt, i);
-        if (c == colours::kBlack.rgb())
+        if (c == fixture::kBlack.rgb())
             s += QLatin1Char('k');
         else if (c == cFill.rgb())
             s += QLatin1Char('f');
-        else if (c == colours::kSilver.rgb())
+        else if (c == fixture::kSilver.rgb())
             s += QLatin1Char('s');
-        else if (c == colours::kDarkGrey.rgb())
+        else if (c == fixture::kDarkGrey.rgb())
             s += QLatin1Char('d');
         else
             s += QLatin1Char('?');
@@ -166,7 +165,7 @@ void TestHiDpi::cellOutlineIsOneCrispLine()
     g->show();
     QWidget* wWindow = g.w.get();
     QRect rCell; // logical pixels in wWindow
-    QColor cFill = colours::kLightGrey;
+    QColor cFill = fixture::kLight;
     std::unique_ptr<scores::frmAbout> wAbout;
     auto spriteCell = [&](const pieces::PieceSprite* s) {
         QVERIFY(s && s->isVisible() && !s->shownCells().empty());
@@ -178,7 +177,7 @@ void TestHiDpi::cellOutlineIsOneCrispLine()
         const int nRow = scene.section(QLatin1Char(' '), 2, 2).toInt();
         QStringList aRows(nRow, QStringLiteral(".........."));
         aRows.first()[nCol - 1] = nRow == 1 ? QLatin1Char('#') : QLatin1Char('M');
-        cFill = nRow == 1 ? colours::kLightGrey : colours::kMidGrey;
+        cFill = nRow == 1 ? fixture::kLight : fixture::kMid;
         g->cmdStart_Click();
         g->fallingSprite()->hide(); // not to cover a cell at the top
         g.settle(aRows);
@@ -232,10 +231,10 @@ void TestHiDpi::welcomePictureIsDrawnAtTheRatio()
     // A row through the left side of the frame, below the falling piece and
     // left of the settled cells.
     const int y = static_cast<int>(img.height() * 80 / 146);
-    const QString cScan = scan(img, Qt::Horizontal, y, 0, img.width() / 6, colours::kBlack);
+    const QString cScan = scan(img, Qt::Horizontal, y, 0, img.width() / 6, fixture::kBlack);
     const QRegularExpression reSharp(QStringLiteral("^s+\\??d{6,}\\??s+$"));
     QVERIFY2(reSharp.match(cScan).hasMatch(), qPrintable(cScan));
-    const QString cSoft = scan(softened(img), Qt::Horizontal, y, 0, img.width() / 6, colours::kBlack);
+    const QString cSoft = scan(softened(img), Qt::Horizontal, y, 0, img.width() / 6, fixture::kBlack);
     QVERIFY2(!reSharp.match(cSoft).hasMatch(), qPrintable(QStringLiteral("a scaled-up picture passes: ") + cSoft));
 }
 
@@ -254,10 +253,10 @@ void TestHiDpi::textIsDrawnAtTheRatio()
     const int y = 2 * (rText.top() + fm.ascent() - fm.capHeight() / 2);
     const int x0 = 2 * rText.left();
     const int x1 = x0 + 2 * fm.horizontalAdvance(QLatin1Char('K')) / 3;
-    const QString cScan = scan(img, Qt::Horizontal, y, x0, x1, colours::kBlack);
+    const QString cScan = scan(img, Qt::Horizontal, y, x0, x1, fixture::kBlack);
     const QRegularExpression reSharp(QStringLiteral("^s+\\??k{8,}"));
     QVERIFY2(reSharp.match(cScan).hasMatch(), qPrintable(cScan));
-    const QString cSoft = scan(softened(img), Qt::Horizontal, y, x0, x1, colours::kBlack);
+    const QString cSoft = scan(softened(img), Qt::Horizontal, y, x0, x1, fixture::kBlack);
     QVERIFY2(!reSharp.match(cSoft).hasMatch(), qPrintable(QStringLiteral("scaled-up text passes: ") + cSoft));
 }
 

@@ -4,7 +4,6 @@
 // window and the option menus.
 #include "gamefixture.h"
 
-#include "board/measures.h"
 #include "scores/frmlevel.h"
 #include "scores/frmscore.h"
 #include "scores/frmscorename.h"
@@ -390,13 +389,13 @@ void TestScores::secondGameEndsWhileNameIsTyped()
         g->cmdStart_Click();
         g->nScore = 8000;
         blockEntry(g);
-        for (int k = 0; k < board::kCurtainTicks; ++k)
+        for (int k = 0; k < 41; ++k)
             g->timeEnd_Timer();
         QCOMPARE(nNameWindows, 1);
         QVERIFY(g->isNameEntryOpen());
         answerName("Second");
     });
-    for (int k = 0; k < board::kCurtainTicks; ++k)
+    for (int k = 0; k < 41; ++k)
         g->timeEnd_Timer();
     QCOMPARE(nNameWindows, 2);
     QCOMPARE(table(), (QStringList {"Vesk 25243", "Oru 10370", "First 9000", "Second 8000"}));
