@@ -177,3 +177,34 @@ windows:
 test-windows: windows
 	@tools/quietbuild.sh $(WINDOWS_DIR) $(JOBS) all
 	@cd $(WINDOWS_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# The web, built here with Debian's emscripten and tested in a real Chromium:
+#   make web        Qt for WebAssembly (once, cached in ~/.cache/kelvarin), then
+#                   build/web: index.html (1.2.1), kelvarin-1.2.html (1.2), the
+#                   programs and their licences, for any static web server
+#   make serve-web  serves build/web on 127.0.0.1 and prints the address
+#   make test-web   the pages in a headless Chromium driven by its DevTools
+WEB_BUILD_DIR := build/wasm
+WEB_DIR := build/web
+WEB_JOBS ?= $(JOBS)
+WEB_PORT ?= 8765
+WEB_ENV := EMSCRIPTEN=/usr/share/emscripten NODE_PATH=/usr/share/nodejs
+
+.PHONY: web serve-web test-web
+
+web:
+	@tools/setup.sh web
+	@qt=$$(tools/web/build-qt.sh $(WEB_JOBS)) && \
+		export EMSDK=$$(tools/web/emsdk.sh $$qt/../emsdk) $(WEB_ENV) && \
+		$$qt/bin/qt-cmake -S . -B $(WEB_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+			-DKQ_WEB_DIR=$(CURDIR)/$(WEB_DIR) -DKQ_QT_LICENCES=$$qt/../licences >/dev/null && \
+		tools/quietbuild.sh $(WEB_BUILD_DIR) $(WEB_JOBS) pages
+	@echo "make web: $(WEB_DIR)/index.html (1.2.1) and $(WEB_DIR)/kelvarin-1.2.html (1.2)"
+
+serve-web: web
+	@tools/web/serve.py $(WEB_DIR) $(WEB_PORT)
+
+# The floor of the test's figures, the least Qt window, is built beside.
+test-web: web
+	@export $(WEB_ENV) && tools/quietbuild.sh $(WEB_BUILD_DIR) $(WEB_JOBS) floor-page
+	@JOBS=$(JOBS) tools/web/tests/run.sh $(WEB_DIR) $(WEB_BUILD_DIR)/floor

@@ -5,6 +5,8 @@
 #   tools/setup.sh package   that and making the Debian package ('make package')
 #   tools/setup.sh test      all of that and the tools the whole suite uses ('make test')
 #   tools/setup.sh windows   building and playing, and the Windows build ('make windows')
+#   tools/setup.sh web       building and playing, and the web build and its test
+#                            ('make web', 'make test-web')
 # Each package is checked by a file or a command it provides, not by asking
 # dpkg, so the check works on any system. What is missing is installed with
 # apt-get (through sudo when not root, 'apt-get update' first) where there is
@@ -59,6 +61,24 @@ WINDOWS_PACKAGES=(
     "git                git"
 )
 
+# The web ('make web', 'make test-web'): the WebAssembly compiler and its
+# optimiser, Ninja for Qt's build, Debian's source of Qt through dpkg-dev, the
+# browser the test drives, the DevTools client it drives it with and the
+# picture reader it reads the page's pictures with; Node.js
+# is emscripten's own dependency.
+WEB_PACKAGES=(
+    "emscripten         /usr/bin/emcc"
+    "binaryen           wasm-opt"
+    "ninja-build        ninja"
+    "dpkg-dev           dpkg-source"
+    "chromium           /usr/bin/chromium"
+    "python3-websocket  /usr/lib/python3/dist-packages/websocket/__init__.py"
+    # The plain face the game brings along (data/faces.txt).
+    "fonts-dejavu-core  /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+    # The test reads the well from the page's pictures, many a second.
+    "python3-pil        /usr/lib/python3/dist-packages/PIL/__init__.py"
+)
+
 PACKAGE_PACKAGES=(
     # dpkg-shlibdeps names the libraries the package depends on.
     "dpkg-dev           dpkg-shlibdeps"
@@ -110,8 +130,9 @@ run) wanted=("${RUN_PACKAGES[@]}") ;;
 package) wanted=("${RUN_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}") ;;
 test) wanted=("${RUN_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
 windows) wanted=("${RUN_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}") ;;
+web) wanted=("${RUN_PACKAGES[@]}" "${WEB_PACKAGES[@]}") ;;
 *)
-    echo "usage: tools/setup.sh run|package|test|windows" >&2
+    echo "usage: tools/setup.sh run|package|test|windows|web" >&2
     exit 2
     ;;
 esac

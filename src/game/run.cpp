@@ -13,6 +13,7 @@
 #include "platform/fonts.h"
 #include "platform/look.h"
 #include "platform/messages.h"
+#include "platform/page.h"
 #include "platform/signals.h"
 #include "scores/settings.h"
 #include "store/nativestore.h"
@@ -94,6 +95,7 @@ int run(int argc, char* argv[], const Build& build)
 
     platform::chooseFontEngine(argc, argv);
     platform::DisplayOpening opening(argc, argv);
+    platform::preparePage();
     QApplication app(argc, argv);
     opening.opened();
     QApplication::setApplicationName(QStringLiteral("Kelvarin QX"));
@@ -112,6 +114,10 @@ int run(int argc, char* argv[], const Build& build)
     // Where no window manager hands the new window the keyboard, it asks
     // for it, so that keys and screen readers find the well focused.
     w.activateWindow();
+    // In a browser: the page takes the window's size and title, and a page
+    // closed, reloaded or left saves as the window's closing would.
+    platform::fitPageToWindow(w);
+    platform::saveWhenPageCloses([&w] { w.SaveSettings(); });
     return runToEnd(w);
 }
 

@@ -5,6 +5,9 @@
 // can never come early after a restart.
 #include "platform/timer.h"
 
+#include "platform/page.h"
+
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QTimerEvent>
 
@@ -101,9 +104,17 @@ void Timer::expired()
 
 void Timer::timerEvent(QTimerEvent* event)
 {
-    if (event->timerId() == tQt.timerId())
-        emit tick();
-    else
+    if (event->timerId() == tQt.timerId()) {
+        // In a browser, a tick that comes while the page waits for a small
+        // window runs in that window's loop, as it does on the desktop.
+        if (pageWaits())
+            handToWaitingPage([p = QPointer<Timer>(this)] {
+                if (p && p->bRunning)
+                    emit p->tick();
+            });
+        else
+            emit tick();
+    } else
         QObject::timerEvent(event);
 }
 

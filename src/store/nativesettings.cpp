@@ -11,4 +11,14 @@ std::shared_ptr<QSettings> openNativeSettings(const QString& cApp)
     return std::make_shared<QSettings>(QSettings::NativeFormat, QSettings::UserScope, cApp);
 }
 
+QString nativeStoreRefusal()
+{
+    return QString();
+}
+
+QString nativeStoreName(const QString& cApp)
+{
+    return registryKey(cApp);
+}
+
 } // namespace store

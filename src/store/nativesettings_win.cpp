@@ -13,4 +13,14 @@ std::shared_ptr<QSettings> openNativeSettings(const QString& cApp)
     return std::make_shared<QSettings>(registryKey(cApp), QSettings::NativeFormat);
 }
 
+QString nativeStoreRefusal()
+{
+    return QString();
+}
+
+QString nativeStoreName(const QString& cApp)
+{
+    return registryKey(cApp);
+}
+
 } // namespace store

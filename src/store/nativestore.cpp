@@ -154,6 +154,9 @@ class RegistrySave final : public NativeSave {
 public:
     Commit commit() override
     {
+        // A browser's storage that has become full: a write would throw.
+        if (const QString cWhy = nativeStoreRefusal(); !cWhy.isEmpty())
+            return fail(nativeStoreName(cApp), cWhy);
         QSettings& s = *pView->pSettings;
         for (const auto& kv : std::as_const(aWritten))
             s.setValue(kv.first, kv.second);
@@ -257,7 +260,7 @@ QString NativeStore::file(const QString& cApp) const
 {
     if (!cFile.isEmpty())
         return cFile;
-#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN) && !defined(Q_OS_WASM)
     // Where QSettings keeps a user's native store here, worked out without
     // making one: making one reads the file.
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') + cApp
@@ -271,7 +274,7 @@ QString NativeStore::file(const QString& cApp) const
 QString NativeStore::location(const QString& cApp)
 {
     const QString cPath = file(cApp);
-    return cPath.isEmpty() ? registryKey(cApp) : cPath;
+    return cPath.isEmpty() ? nativeStoreName(cApp) : cPath;
 }
 
 QString nativeStorePlace(const QString& cApp)
@@ -312,7 +315,10 @@ std::unique_ptr<SettingsStore> NativeStore::twin() const
 
 QString NativeStore::unusable(const QString& cApp)
 {
-#if defined(Q_OS_UNIX)
+    if (cFile.isEmpty())
+        if (const QString cWhy = nativeStoreRefusal(); !cWhy.isEmpty())
+            return cWhy;
+#if defined(Q_OS_UNIX) && !defined(Q_OS_WASM)
     const QString cPath = file(cApp);
     struct stat st {};
     // stat follows links. A file that is not there yet, or a link that leads
