@@ -278,14 +278,27 @@ def clear_table(g):
     check(g.store().get("List/S1") == "0", f"the cleared table was not saved: {g.store()}")
 
 
-def test_game(br, url):
+def started(br, url):
+    """A new page of build 1.2.1 with its table cleared and a game started:
+    the page, the game and its player."""
     p = br.new_page()
     open_game(p, url + "index.html")
     g = Game(p)
-    p.click(g.r["x"] + 100, g.r["y"] + 300)
+    p.click(g.r["x"] + 100, g.r["y"] + 300)  # the keyboard to the main window
     clear_table(g)
     start_game(g)
-    pl = Player(g)
+    return p, g, Player(g)
+
+
+def clear_a_row(pl):
+    """Places pieces until a row is cleared, 40 at the most."""
+    while pl.lines == 0:
+        check(pl.pieces < 40, "no row cleared in 40 pieces")
+        pl.place()
+
+
+def test_game(br, url):
+    p, g, pl = started(br, url)
     paused = False
     while pl.lines == 0:
         check(pl.pieces < 40, "no row cleared in 40 pieces")
@@ -350,9 +363,7 @@ def play_entry(g, name):
     g.p.click(g.r["x"] + 100, g.r["y"] + 300)
     g.key("Enter")
     pl = Player(g)
-    while pl.lines == 0:
-        check(pl.pieces < 40, "no row cleared in 40 pieces")
-        pl.place()
+    clear_a_row(pl)
     pl.top_out()
     g.p.pump(2.5)
     g.key("a", CTRL)
@@ -377,16 +388,8 @@ def test_two_tabs(br, url):
 
 def test_end_behind_about(br, url):
     """A game that ends while the about window is open: the name window opens over it."""
-    p = br.new_page()
-    open_game(p, url + "index.html")
-    g = Game(p)
-    p.click(g.r["x"] + 100, g.r["y"] + 300)
-    clear_table(g)
-    start_game(g)
-    pl = Player(g)
-    while pl.lines == 0:
-        check(pl.pieces < 40, "no row cleared in 40 pieces")
-        pl.place()
+    p, g, pl = started(br, url)
+    clear_a_row(pl)
     # The well stacked high where the pieces enter, then the about window,
     # behind which gravity goes on until the game ends.
     end = time.monotonic() + 60
