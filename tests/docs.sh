@@ -3,8 +3,9 @@
 # The developers' guide says what the tree does: docs/DEVELOPING.md names
 # every test group the build knows (cmake/testing.cmake), every test with the
 # group it is in and every test program of tests/ in its index, and every
-# package that tools/setup.sh installs in the row of its set. Prints each
-# disagreement and fails if there is one.
+# package that tools/setup.sh installs in the row of its set; and
+# docs/RELIABILITY.md gives the turn-and-move test's tries as its rows do.
+# Prints each disagreement and fails if there is one.
 #   tests/docs.sh <source folder> <build folder> <ctest> <label>...
 set -uo pipefail
 export LC_ALL=C # sort and comm must order names alike
@@ -61,8 +62,15 @@ while read -r set; do
     done
 done < <(sed -n 's/^\([A-Z]*\)_PACKAGES=($/\1/p' "$src/tools/setup.sh" | tr '[:upper:]' '[:lower:]')
 
+# The reliability notes give the turn-and-move test's tries as the sum of
+# its rows' last column ("<< 50;").
+tries=$(sed -n '/::turnThenMove_data()/,/^}/s/.*QTest::newRow.*<< \([0-9]*\);$/\1/p' "$src/tests/tst_turnmove.cpp" |
+    awk '{ n += $1 } END { print n + 0 }')
+grep -q "($tries tries, all seven types)" "$src/docs/RELIABILITY.md" ||
+    problems+=("docs/RELIABILITY.md does not give tst_turnmove's $tries tries as '($tries tries, all seven types)'")
+
 if [ ${#problems[@]} -gt 0 ]; then
-    echo "docs/DEVELOPING.md disagrees with the tree:"
+    echo "docs/DEVELOPING.md or docs/RELIABILITY.md disagrees with the tree:"
     printf '  %s\n' "${problems[@]}"
     exit 1
 fi
