@@ -175,8 +175,7 @@ void Saver::end(int nLockWaitMs)
 {
     if (!pShared) {
         if (!bEndingInline)
-            nInlineDeadlineMs = std::chrono::duration_cast<milliseconds>(Clock::now().time_since_epoch()).count()
-                                + nLockWaitMs;
+            tInlineDeadline = Clock::now() + milliseconds(nLockWaitMs);
         bEndingInline = true;
         return;
     }
@@ -200,8 +199,7 @@ bool Saver::settle(int nMs)
         const Clock::time_point tEnd = Clock::now() + milliseconds(std::max(nMs, 0));
         int nPause = kFirstPauseMs;
         while (oWaiting) {
-            const auto nNow = std::chrono::duration_cast<milliseconds>(Clock::now().time_since_epoch()).count();
-            runInline(bEndingInline && nNow >= nInlineDeadlineMs);
+            runInline(bEndingInline && Clock::now() >= tInlineDeadline);
             if (!oWaiting || Clock::now() >= tEnd)
                 break;
             std::this_thread::sleep_for(milliseconds(std::min<std::int64_t>(

@@ -33,6 +33,7 @@
 #include "scores/keeping.h"
 
 #include <QString>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -103,7 +104,7 @@ private:
     // Run::Inline: the save whose lock was busy, tried again later.
     std::optional<SaveJob> oWaiting;
     bool bEndingInline = false;
-    std::int64_t nInlineDeadlineMs = 0;
+    std::chrono::steady_clock::time_point tInlineDeadline;
     End eInline;
     void runInline(bool bAnyway);
 };
