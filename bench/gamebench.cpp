@@ -29,7 +29,6 @@
 #include "scores/util.h"
 #include "store/memorystore.h"
 
-#include <QKeyEvent>
 #include <memory>
 
 namespace {

@@ -10,7 +10,6 @@
 #include "game/run.h"
 #include "pieces/piecesprite.h"
 #include "platform/accessibility.h"
-#include "platform/colours.h"
 #include "platform/random.h"
 #include "platform/twips.h"
 #include "platform/widgets.h"

@@ -4,8 +4,6 @@
 // announcements of a game, and a tree holding only what the windows show.
 #include "gamefixture.h"
 
-#include "scores/frmabout.h"
-#include "scores/frmlevel.h"
 #include "scores/frmscore.h"
 #include "scores/frmscorename.h"
 

@@ -176,7 +176,6 @@ struct Slow {
     QObject context;
     scores::Ledger l;
     scores::Kept k;
-    int nEnded = 0;
     std::unique_ptr<scores::Saver> pSaver;
 
     explicit Slow(int nCommitMs)
@@ -185,7 +184,6 @@ struct Slow {
         l.begin(k, true);
         pSaver = std::make_unique<scores::Saver>(*pStore, kRule, &context,
                                                  [this](const scores::SaveJob& j, const scores::SaveResult& r) {
-                                                     ++nEnded;
                                                      const auto e = l.ended(j, r, k, kRule);
                                                      if (e.bWritten)
                                                          k.aTable = e.aShown;

@@ -20,7 +20,6 @@
 #include <csignal>
 #include <random>
 #include <sys/stat.h>
-#include <sys/time.h>
 #include <thread>
 
 namespace {

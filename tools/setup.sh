@@ -38,8 +38,8 @@ RUN_PACKAGES=(
 # its own dialogs use, the installer maker, zip and unzip, the faces the game
 # brings (data/faces.txt: the run set's two and DejaVu Sans), an X server of
 # the tests' own with a window manager and a typist; Debian's source of Qt
-# comes through dpkg-dev's dpkg-source. tools/windows/tests/setupset.sh checks
-# that every command the Windows scripts call is named here.
+# comes through dpkg-dev's dpkg-source. tools/windows/tests/setupset.sh holds
+# its table of the commands the Windows scripts call to this list.
 WINDOWS_PACKAGES=(
     "g++-mingw-w64-x86-64-posix /usr/bin/x86_64-w64-mingw32-g++-posix"
     "binutils-mingw-w64-x86-64 x86_64-w64-mingw32-objdump"

@@ -14,7 +14,7 @@ namespace driver {
 
 namespace {
 
-constexpr int kCell = 28; // pixels
+using fixture::kCell;
 
 QString boardPicture(const std::function<char(int, int)>& fCell, int nTop)
 {

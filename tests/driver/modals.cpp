@@ -6,7 +6,6 @@
 #include "driver/engine.h"
 
 #include "scores/frmlevel.h"
-#include "scores/frmscore.h"
 #include "scores/frmscorename.h"
 
 #include <QListWidget>

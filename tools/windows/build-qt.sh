@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds Qt for 64-bit Windows once, from Debian's own source of the Qt the
-# host has, into a cache outside the repository (some 3,000 processor-seconds):
+# host has, into a cache outside the repository (some 1,200 processor-seconds):
 #   ${XDG_CACHE_HOME:-~/.cache}/kelvarin/qt-<version>-<hash>/prefix
 # where <hash> is taken over the configure line (qt-configure.txt) and the
 # mingw toolchain file, so that changing either builds a new Qt beside the

@@ -11,15 +11,15 @@ set -uo pipefail
 game="$1" floor="$2"
 . "$(dirname "$0")/winegame.sh"
 runs="${RUNS:-7}"
-pid=""
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null' EXIT
 
-# One run: milliseconds from the Exit key to the end of the process.
+# One run: milliseconds from the Exit key to the end of the process. It runs
+# in a subshell of its caller, so it ends its own program when it gives up.
 exit_ms() { # <program> <window title>
+    local pid
     wine "$1" &
     pid=$!
     local id
-    id="$(window "$2")" || { echo "exittime: no window '$2'" >&2; return 1; }
+    id="$(window "$2")" || { echo "exittime: no window '$2'" >&2; kill "$pid" 2>/dev/null; return 1; }
     xdotool windowactivate --sync "$id" 2>/dev/null || xdotool windowfocus --sync "$id"
     sleep 1
     xdotool key --clearmodifiers alt+f
@@ -32,8 +32,7 @@ exit_ms() { # <program> <window title>
         sleep 0.01
     done
     end=$(date +%s%N)
-    kill -0 "$pid" 2>/dev/null && { echo "exittime: '$2' did not end" >&2; return 1; }
-    pid=""
+    kill -0 "$pid" 2>/dev/null && { echo "exittime: '$2' did not end" >&2; kill "$pid" 2>/dev/null; return 1; }
     timeout 60 wineserver -w
     echo $(((end - start) / 1000000))
 }
