@@ -199,7 +199,7 @@ web:
 		$$qt/bin/qt-cmake -S . -B $(WEB_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 			-DKQ_WEB_DIR=$(CURDIR)/$(WEB_DIR) -DKQ_QT_LICENCES=$$qt/../licences >/dev/null && \
 		tools/quietbuild.sh $(WEB_BUILD_DIR) $(WEB_JOBS) pages
-	@echo "make web: $(WEB_DIR)/index.html (1.2.1) and $(WEB_DIR)/kelvarin-1.2.html (1.2)"
+	@echo "make web: $(WEB_DIR)/index.html (the current build) and $(WEB_DIR)/kelvarin-1.2.html (the earlier one)"
 
 serve-web: web
 	@tools/web/serve.py $(WEB_DIR) $(WEB_PORT)

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Writes the static folder a player opens: index.html for build 1.2.1 and
-# kelvarin-1.2.html for build 1.2, each linking to the other, with the
+# Writes the static folder a player opens: index.html for the current build
+# and kelvarin-1.2.html for the earlier one, each linking to the other, with the
 # programs, Qt's loader and the licences. Any static web server serves it
 # as it is: it needs no headers of its own.
 # Usage: pages.sh <folder> <Qt prefix> <Qt's licences> <programs' folder> <faces list>
+#        with KQ_RELEASE and KQ_EARLIER_RELEASE the two builds' numbers
 #        pages.sh --floor <folder> <Qt prefix> <program's folder>
 #   (the test's floor, the least Qt window, on a page of the same kind)
 set -euo pipefail
@@ -37,8 +38,9 @@ if [ "$floor" = 1 ]; then
     page index.html kq-floor "floor" "The floor." index.html "again"
     exit 0
 fi
-page index.html kelvarin "Kelvarin QX v1.2.1" "Build 1.2.1." kelvarin-1.2.html "Build 1.2, the earlier one"
-page kelvarin-1.2.html kelvarin-1.2 "Kelvarin QX v1.2" "Build 1.2, the earlier one." index.html "Build 1.2.1"
+now="${KQ_RELEASE:?pages.sh: no KQ_RELEASE}" earlier="${KQ_EARLIER_RELEASE:?pages.sh: no KQ_EARLIER_RELEASE}"
+page index.html kelvarin "Kelvarin QX v$now" "Build $now." kelvarin-1.2.html "Build $earlier, the earlier one"
+page kelvarin-1.2.html kelvarin-1.2 "Kelvarin QX v$earlier" "Build $earlier, the earlier one." index.html "Build $now"
 
 # The licences: Qt, linked into each program, and the faces built into them.
 if [ -n "$qtlicences" ]; then
